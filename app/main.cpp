@@ -1,0 +1,22 @@
+#include "app/main_window.h"
+#include "platform/artwork.h"
+#include "platform/pixel_format.h"
+
+#include <QApplication>
+
+int main(int, char** argv)
+{
+    // The program reads no command line: Qt sees the program name only.
+    int qtArgc = 1;
+    QApplication::setApplicationName(QStringLiteral("Orlavo"));
+    QApplication application(qtArgc, argv);
+    QApplication::setWindowIcon(ApplicationIcon());
+    DecidePixelFormatFromScreen();
+
+    TfrmMain window;
+    frmMain = &window;
+    window.show();
+    const int status = QApplication::exec();
+    frmMain = nullptr;
+    return status;
+}

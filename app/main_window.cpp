@@ -1,0 +1,202 @@
+#include "app/main_window.h"
+
+#include "app/error_report.h"
+#include "app/placement.h"
+#include "browse/core/picture_list.h"
+#include "browse/picture_formats.h"
+#include "platform/form_client.h"
+#include "platform/open_picture_dialog.h"
+#include "platform/picture_preview.h"
+#include "platform/t_edit.h"
+#include "platform/t_image.h"
+#include "platform/t_image_list.h"
+#include "platform/t_scroll_box.h"
+#include "platform/t_spin_edit.h"
+#include "platform/t_timer.h"
+#include "platform/t_tool_bar.h"
+#include "platform/t_xp_button.h"
+#include "platform/t_xp_menu.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+// The window font the layout was designed for: 11 pixels high, with the narrow
+// metrics of the classic sans-serif desktop font.
+QFont DesignedFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    font.setStretch(94);
+    return font;
+}
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Orlavo"));
+    setFont(DesignedFont());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    client_ = new TFormClient(this);
+    layout->addWidget(client_);
+
+    buildToolBar();
+    buildPictureArea();
+    XPMenu1 = named(new TXPMenu(this), "XPMenu1");
+    XPMenu1->Activate(this);
+    OpenPictureDialog1 = named(new TOpenPictureDialog(this), "OpenPictureDialog1");
+    OpenPictureDialog1->Filter = PictureFilterText();
+    OpenPictureDialog1->LoadPreview = &LoadPicturePreview;
+    Icons = new TImageList;
+    Timer1 = named(new TTimer(this), "Timer1");
+    Timer1->SetEnabled(false);
+    ToolButton1->SetGlyph(Icons->Glyph(7));
+    ToolButton5->SetGlyph(Icons->Glyph(43));
+    ToolButton27->SetGlyph(Icons->Glyph(26));
+    ToolButton25->SetGlyph(Icons->Glyph(24));
+
+    setTabOrder(SpinEdit1, Edit2);
+    setTabOrder(Edit2, xpButton1);
+    connectHandlers();
+    connect(client_, &TFormClient::CanvasResized, this, &TfrmMain::layoutCanvas);
+    connect(ScrollBox1, &TScrollBox::Resized, this, &TfrmMain::updateScrollRange);
+    updateScrollRange();
+    resize(kDesignedSize);
+
+    Guarded([this] { FormCreate(); })();
+}
+
+TfrmMain::~TfrmMain()
+{
+    delete Icons;
+}
+
+void TfrmMain::buildToolBar()
+{
+    ToolBar1 = named(new TToolBar(client_->Canvas()), "ToolBar1");
+    ToolButton1 = named(new TToolButton(ToolBar1), "ToolButton1");
+    ToolButton5 = named(new TToolButton(ToolBar1), "ToolButton5");
+    ToolButton2 = named(new TToolSeparator(ToolBar1), "ToolButton2");
+    ToolButton27 = named(new TToolButton(ToolBar1), "ToolButton27");
+    ToolButton25 = named(new TToolButton(ToolBar1), "ToolButton25");
+    ToolButton3 = named(new TToolSeparator(ToolBar1), "ToolButton3");
+    Edit2 = named(new TEdit(ToolBar1), "Edit2");
+    xpButton1 = named(new TxpButton(ToolBar1), "xpButton1");
+    Label1 = named(new QLabel(QStringLiteral("Delay in seconds"), ToolBar1), "Label1");
+    SpinEdit1 = named(new TSpinEdit(ToolBar1), "SpinEdit1");
+    ToolButton4 = named(new TToolSeparator(ToolBar1), "ToolButton4");
+
+    const int button = TToolBar::kButtonWidth;
+    ToolBar1->Place(ToolButton1, 0, button);
+    ToolBar1->Place(ToolButton5, 25, button);
+    ToolBar1->Place(ToolButton2, 50, 8);
+    ToolBar1->Place(ToolButton27, 58, button);
+    ToolBar1->Place(ToolButton25, 83, button);
+    ToolBar1->Place(ToolButton3, 108, 8);
+    ToolBar1->Place(Edit2, 116, 47);
+    ToolBar1->Place(xpButton1, 163, 88);
+    ToolBar1->Place(Label1, 251, 81);
+    ToolBar1->Place(SpinEdit1, 332, 48);
+    ToolBar1->Place(ToolButton4, 380, 8);
+
+    Edit2->setText(QStringLiteral("0/0"));
+    Edit2->setReadOnly(true);
+    xpButton1->SetCaption(QStringLiteral("Start Slideshow"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    SpinEdit1->SetMinValue(1);
+    SpinEdit1->SetMaxValue(300);
+    SpinEdit1->SetValue(1);
+}
+
+void TfrmMain::buildPictureArea()
+{
+    // The empty workspace behind the picture area, in the face colour.
+    workspace_ = named(new QFrame(client_->Canvas()), "Workspace");
+    workspace_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    workspace_->setFocusPolicy(Qt::NoFocus);
+
+    ScrollBox1 = named(new TScrollBox(client_->Canvas()), "ScrollBox1");
+    ScrollBox1->move(0, 24);
+    ScrollBox1->resize(537, 345);
+    Image1 = named(new TImage(ScrollBox1), "Image1");
+    ScrollBox1->SetClient(Image1);
+}
+
+void TfrmMain::connectHandlers()
+{
+    connect(ToolButton1, &QToolButton::clicked, this, Guarded([this] { ToolButton1Click(); }));
+    connect(ToolButton5, &QToolButton::clicked, this, Guarded([this] { ToolButton5Click(); }));
+    connect(ToolButton27, &QToolButton::clicked, this, Guarded([this] { ToolButton27Click(); }));
+    connect(ToolButton25, &QToolButton::clicked, this, Guarded([this] { ToolButton25Click(); }));
+    connect(xpButton1, &TxpButton::clicked, this, Guarded([this] { xpButton1Click(); }));
+    // Connected after the stored value is set: loading the window fires nothing.
+    SpinEdit1->OnChange = Guarded([this] { SpinEdit1Change(); });
+    Timer1->OnTimer = Guarded([this] { Timer1Timer(); });
+    Image1->OnDrawFailure = [](const std::string& message) { ShowErrorReport(message); };
+}
+
+void TfrmMain::FormCreate()
+{
+    PictureFiles = new TStringList;
+}
+
+void TfrmMain::ToolButton5Click()
+{
+    close();
+}
+
+void TfrmMain::SetCaption(const std::string& caption)
+{
+    // "[*]" in a title is Qt's modified-marker placeholder; doubling shows it as is.
+    QString title = QFile::decodeName(QByteArray::fromStdString(caption));
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
+}
+
+void TfrmMain::layoutCanvas(QSize canvas)
+{
+    ToolBar1->setGeometry(0, 0, client_->viewport()->width(), TToolBar::kHeight);
+    workspace_->setGeometry(0, TToolBar::kHeight, canvas.width(), canvas.height() - TToolBar::kHeight);
+}
+
+void TfrmMain::updateScrollRange()
+{
+    const QRect box = ScrollBox1->geometry();
+    client_->SetRange(QSize(box.x() + box.width(), std::max(TToolBar::kHeight, box.y() + box.height())));
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        placeOnDesktop();
+        SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
+        SpinEdit1->selectAll();
+    }
+}
+
+void TfrmMain::placeOnDesktop()
+{
+    // The designed size is the outer size: take any window frame off the client.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(kDesignedSize - frame);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    move(PlaceWindow(desktop.size(), kDesignedSize));
+}

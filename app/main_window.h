@@ -1,0 +1,81 @@
+#pragma once
+// The main window: every command of the program is one of its handlers.
+#include <QLabel>
+#include <QWidget>
+#include <string>
+
+class TXPMenu;
+class TOpenPictureDialog;
+class TToolBar;
+class TImageList;
+class TToolButton;
+class TToolSeparator;
+class TEdit;
+class TScrollBox;
+class TImage;
+class TTimer;
+class TxpButton;
+class TSpinEdit;
+class TFormClient;
+class QFrame;
+
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kDesignedSize{546, 397};
+
+    TfrmMain();
+    ~TfrmMain() override;
+
+    // Components, in the order the class declares them.
+    TXPMenu* XPMenu1;
+    TOpenPictureDialog* OpenPictureDialog1;
+    TToolBar* ToolBar1;
+    TImageList* Icons;
+    TToolButton* ToolButton25;
+    TToolButton* ToolButton27;
+    TEdit* Edit2;
+    TScrollBox* ScrollBox1;
+    TImage* Image1;
+    TTimer* Timer1;
+    TxpButton* xpButton1;
+    TSpinEdit* SpinEdit1;
+    QLabel* Label1;
+    TToolButton* ToolButton5;
+    TToolButton* ToolButton1;
+    TToolSeparator* ToolButton2;
+    TToolSeparator* ToolButton3;
+    TToolSeparator* ToolButton4;
+
+    // Event handlers.
+    void FormCreate();
+    void ToolButton25Click();
+    void ToolButton27Click();
+    void xpButton1Click();
+    void Timer1Timer();
+    void SpinEdit1Change();
+    void ToolButton1Click();
+    void ToolButton5Click();
+
+    // The window caption, as bytes of a file name; shown decoded for display.
+    void SetCaption(const std::string& caption);
+    TFormClient* Client() const { return client_; }
+    QFrame* Workspace() const { return workspace_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildPictureArea();
+    void connectHandlers();
+    void layoutCanvas(QSize canvas);
+    void updateScrollRange();
+    void placeOnDesktop();
+
+    TFormClient* client_;
+    QFrame* workspace_;
+    bool placed_ = false;
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,23 @@
+#pragma once
+// The registered picture formats: extension to picture class, and the open
+// dialog's filter built from them.
+#include "platform/graphic.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PictureFormat {
+    std::string extension;  // lower case; empty for files without an extension
+    std::string description;
+    std::unique_ptr<TGraphic> (*create)();
+};
+
+// In registration order.
+const std::vector<PictureFormat>& PictureFormats();
+
+// Searches from the last entry to the first, letter case ignored (ASCII).
+const PictureFormat* FindPictureFormat(const std::string& extension);
+
+// "All (*.jpg;...)|*.jpg;...|JPEG Image File (*.jpg)|*.jpg|...".
+std::string PictureFilterText();

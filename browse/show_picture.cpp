@@ -1,0 +1,28 @@
+#include "browse/show_picture.h"
+
+#include "app/main_window.h"
+#include "browse/core/browse_rules.h"
+#include "browse/core/picture_list.h"
+#include "platform/jpeg_image.h"
+#include "platform/t_edit.h"
+#include "platform/t_image.h"
+#include "platform/t_scroll_box.h"
+
+void ShowPicture(TfrmMain& form, const std::string& path)
+{
+    // The probe reads the header for the size; it is released on every path.
+    TJPEGImage probe;
+    probe.LoadFromFile(path);
+    form.Image1->Picture().LoadFromFile(path);
+    form.Image1->update();
+    form.ScrollBox1->SetWidth(probe.Width());
+    form.ScrollBox1->SetHeight(probe.Height());
+}
+
+void ShowCurrentPicture(TfrmMain& form)
+{
+    const std::string entry = EntryAt(*PictureFiles, PictureIndex);
+    ShowPicture(form, entry);
+    form.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    form.SetCaption(SplitPath(entry).fileName);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// How much memory the system can still hand out without swapping, so a picture
+// too large for it fails with "Out of memory" instead of dragging the machine down.
+#include <cstdint>
+
+// False when the kernel reports less than `bytes` available. When the figure cannot
+// be read, everything fits and the allocation itself decides.
+bool FitsInAvailableMemory(std::uint64_t bytes);

@@ -1,0 +1,34 @@
+#pragma once
+// Reading a picture file whole into memory.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// The bytes of one file, owned; the buffer is never zero-filled before the read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(std::unique_ptr<unsigned char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+    FileBytes(FileBytes&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) { other.size_ = 0; }
+    FileBytes& operator=(FileBytes&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        size_ = other.size_;
+        other.size_ = 0;
+        return *this;
+    }
+
+    const unsigned char* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    std::unique_ptr<unsigned char[]> data_;
+    std::size_t size_ = 0;
+};
+
+// Reads the regular file at path, as large as it was when opened. Anything else
+// (missing, a folder, a FIFO, a device) fails with EFOpenError
+// "Cannot open file "<absolute path>". <system's reason>" without blocking; a file
+// larger than the available memory fails with EOutOfMemory.
+FileBytes ReadPictureFile(const std::string& path);

@@ -1,0 +1,36 @@
+#include "platform/t_scroll_box.h"
+
+TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::NoFocus);
+    // Pictures can be far larger than any screen.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// The size takes effect at once, shown or not (Qt defers resize events of hidden
+// widgets), so the window's scroll range follows immediately.
+void TScrollBox::SetWidth(int width)
+{
+    resize(width, height());
+    sizeChanged();
+}
+
+void TScrollBox::SetHeight(int height)
+{
+    resize(width(), height);
+    sizeChanged();
+}
+
+void TScrollBox::SetClient(QWidget* client)
+{
+    client_ = client;
+    sizeChanged();
+}
+
+void TScrollBox::sizeChanged()
+{
+    if (client_)
+        client_->setGeometry(contentsRect());
+    emit Resized();
+}

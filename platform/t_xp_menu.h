@@ -1,0 +1,16 @@
+#pragma once
+// The styling component: once active, gives the window's toolbar edit boxes the
+// flat look with a frame that lights up while the box is hot.
+#include <QObject>
+
+class TXPMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit TXPMenu(QObject* parent) : QObject(parent) {}
+    bool Active() const { return active_; }
+    // Restyles the controls of form that exist at this moment.
+    void Activate(QWidget* form);
+
+private:
+    bool active_ = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Drives the real program in a real window on the test's own X server (tests run
+// under tests/support/with_xvfb.sh), the way a user would: xdotool for the mouse
+// and keyboard, screen grabs for what is shown.
+#include <QImage>
+#include <functional>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class RealWindow {
+public:
+    // Starts the program and waits until its main window is mapped.
+    explicit RealWindow(const QString& workingDirectory = QString());
+    ~RealWindow();
+
+    bool started() const { return !windowId_.isEmpty(); }
+    QString windowId() const { return windowId_; }
+    QString title() const;
+    QRect geometry() const;  // of the window's client area, on the screen
+    // Clicks at a point of the window's client area.
+    void click(QPoint clientPoint) const;
+    void key(const QString& keys) const;
+    void type(const QString& text) const;
+    QImage grabScreen() const;
+    // Waits until the program has ended; returns its exit code, or -1 after timeout.
+    int waitForExit(int milliseconds);
+    QProcess& process() { return process_; }
+
+    static QString xdotool(const QStringList& arguments);
+    // Polls condition every 50 ms until it holds or milliseconds pass.
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds);
+
+private:
+    QProcess process_;
+    QString windowId_;
+};

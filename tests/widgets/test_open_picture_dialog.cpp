@@ -1,0 +1,568 @@
+// The open-picture dialog, driven from a timer while it runs modally.
+#include "platform/failures.h"
+#include "platform/filter_text.h"
+#include "platform/fitted_picture_view.h"
+#include "platform/open_picture_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMap>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char* const kPictureFilter =
+    "All (*.jpg;*.jpeg;*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.gif;*.bmp;*.ico;*.emf;*.wmf"
+    "|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|GIF Image (*.gif)|*.gif"
+    "|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+void SavePicture(const QString& path, QSize size, const char* format)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path, format));
+}
+
+// Hands the next modal window other than `under` to act() once it is up.
+void WhenModal(QTimer& poll, const QWidget* under, const std::function<void(QWidget&)>& act)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, under, act] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || window == under)
+            return;
+        poll.stop();
+        act(*window);
+    });
+    poll.start();
+}
+
+// Runs the dialog and hands it to drive() once it is up. Whatever drive() does
+// or fails to do, the dialog is closed afterwards, so a failing check never
+// leaves the test waiting on a modal window.
+bool RunDialog(TOpenPictureDialog& openDialog, const std::function<void(QFileDialog&)>& drive)
+{
+    QTimer poll;
+    WhenModal(poll, nullptr, [&drive](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        // Driven once active, so that the file name box has the focus, as for a user.
+        if (dialog && QTest::qWaitForWindowActive(dialog))
+            drive(*dialog);
+        else
+            QTest::qFail("the file dialog did not come up", __FILE__, __LINE__);
+        if (window.isVisible())
+            window.close();
+    });
+    return openDialog.Execute(nullptr);
+}
+
+// Waits until the dialog's folder model holds all count entries of the folder.
+bool WaitForFolder(QFileDialog& dialog, const QString& folder, int count)
+{
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    return QTest::qWaitFor([&] { return files->rowCount(files->index(folder)) == count; }, 5000);
+}
+
+QListView& FileList(QFileDialog& dialog)
+{
+    return *dialog.findChild<QListView*>(QStringLiteral("listView"));
+}
+
+// In the order shown.
+QStringList ShownNames(QFileDialog& dialog)
+{
+    QListView& list = FileList(dialog);
+    QStringList names;
+    for (int row = 0; row < list.model()->rowCount(list.rootIndex()); ++row)
+        names << list.model()->index(row, 0, list.rootIndex()).data().toString();
+    return names;
+}
+
+QComboBox& FileTypes(QFileDialog& dialog)
+{
+    return *dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+// As the user picking an entry from the list: the combo box reports it.
+void ChooseFileType(QFileDialog& dialog, int index)
+{
+    QComboBox& types = FileTypes(dialog);
+    types.setCurrentIndex(index);
+    emit types.activated(index);
+}
+
+// As the user clicking a name in the file list.
+void MakeCurrent(QFileDialog& dialog, const QString& name)
+{
+    QListView& list = FileList(dialog);
+    for (int row = 0; row < list.model()->rowCount(list.rootIndex()); ++row) {
+        const QModelIndex index = list.model()->index(row, 0, list.rootIndex());
+        if (index.data().toString() == name)
+            list.setCurrentIndex(index);
+    }
+}
+
+// As the user typing over the file name box.
+void TypeFileName(QFileDialog& dialog, const QString& text)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->selectAll();
+    // One key event carrying the whole text, as an input method sends it.
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+// The rectangle of red pixels in a view's drawing; empty when there is none.
+QRect RedArea(QWidget& view)
+{
+    const QImage drawn = view.grab().toImage();
+    QRect area;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) == qRgb(255, 0, 0))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+}  // namespace
+
+class TestOpenPictureDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void parseFilter_data();
+    void parseFilter();
+    void fittedSize_data();
+    void fittedSize();
+
+    void fileTypeListShowsTextsExactly_data();
+    void fileTypeListShowsTextsExactly();
+    void fileTypeShowsMatchingFilesAndFolders_data();
+    void fileTypeShowsMatchingFilesAndFolders();
+    void typedNameIsReturnedAsAbsolutePath_data();
+    void typedNameIsReturnedAsAbsolutePath();
+    void cancelChangesNothing();
+    void confirmStoresEntryAndNextRunStartsThere();
+    void runStartsWithFilterIndex_data();
+    void runStartsWithFilterIndex();
+    void previewShowsPictureAndSize();
+    void largerPreviewOpensWindow();
+
+private:
+    QString Folder() const { return folder_->path(); }
+    QString Path(const QString& name) const { return QDir(Folder()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> folder_;  // a fresh one for each test
+};
+
+void TestOpenPictureDialog::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
+void TestOpenPictureDialog::parseFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<QStringList>>("patterns");
+
+    QTest::newRow("picture formats")
+        << kPictureFilter
+        << QStringList{"All (*.jpg;*.jpeg;*.gif;*.bmp;*.ico;*.emf;*.wmf)", "JPEG Image File (*.jpg)",
+                       "JPEG Image File (*.jpeg)", "GIF Image (*.gif)", "Bitmaps (*.bmp)", "Icons (*.ico)",
+                       "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}
+        << QList<QStringList>{{"*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.ico", "*.emf", "*.wmf"}, {"*.jpg"},
+                              {"*.jpeg"}, {"*.gif"}, {"*.bmp"}, {"*.ico"}, {"*.emf"}, {"*.wmf"}};
+    QTest::newRow("blanks around patterns, kept in texts")
+        << "  Pictures  (*.a; *.b )| *.a; *.b ;;" << QStringList{"  Pictures  (*.a; *.b )"}
+        << QList<QStringList>{{"*.a", "*.b"}};
+    QTest::newRow("empty") << "" << QStringList{} << QList<QStringList>{};
+    QTest::newRow("text without patterns left out") << "A|*.a|B" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
+    QTest::newRow("trailing bar") << "A|*.a|" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
+    QTest::newRow("empty field ends the list")
+        << "A|*.a||*.b|C|*.c" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
+    QTest::newRow("blank patterns field") << "A| " << QStringList{"A"} << QList<QStringList>{QStringList{}};
+}
+
+void TestOpenPictureDialog::parseFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<QStringList>, patterns);
+
+    std::vector<FilterEntry> expected;
+    for (int i = 0; i < texts.size(); ++i) {
+        expected.push_back({texts[i].toStdString(), {}});
+        for (const QString& pattern : patterns[i])
+            expected.back().patterns.push_back(pattern.toStdString());
+    }
+    QVERIFY(ParseFilter(filter.toStdString()) == expected);
+}
+
+void TestOpenPictureDialog::fittedSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("small: own size") << QSize(20, 10) << QSize(200, 200) << QSize(20, 10);
+    QTest::newRow("exactly the box") << QSize(200, 150) << QSize(200, 150) << QSize(200, 150);
+    QTest::newRow("wide") << QSize(640, 480) << QSize(200, 200) << QSize(200, 150);
+    QTest::newRow("tall") << QSize(300, 600) << QSize(200, 200) << QSize(100, 200);
+    QTest::newRow("one side too large") << QSize(400, 100) << QSize(200, 200) << QSize(200, 50);
+    QTest::newRow("thin line stays visible") << QSize(10000, 1) << QSize(200, 200) << QSize(200, 1);
+    QTest::newRow("empty box") << QSize(640, 480) << QSize(0, 200) << QSize(0, 0);
+    QTest::newRow("no picture") << QSize(0, 0) << QSize(200, 200) << QSize(0, 0);
+}
+
+void TestOpenPictureDialog::fittedSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    QCOMPARE(FittedSize(picture, box), expected);
+}
+
+void TestOpenPictureDialog::fileTypeListShowsTextsExactly_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("picture formats")
+        << kPictureFilter
+        << QStringList{"All (*.jpg;*.jpeg;*.gif;*.bmp;*.ico;*.emf;*.wmf)", "JPEG Image File (*.jpg)",
+                       "JPEG Image File (*.jpeg)", "GIF Image (*.gif)", "Bitmaps (*.bmp)", "Icons (*.ico)",
+                       "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"};
+    QTest::newRow("texts Qt would tidy") << "Two  blanks (*.a)|*.a| Pictures|*.b"
+                                         << QStringList{"Two  blanks (*.a)", " Pictures"};
+}
+
+void TestOpenPictureDialog::fileTypeListShowsTextsExactly()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = filter.toStdString();
+    QStringList texts;
+    int selected = -1;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QComboBox& types = FileTypes(dialog);
+        for (int i = 0; i < types.count(); ++i)
+            texts << types.itemText(i);
+        selected = types.currentIndex();
+    });
+    QCOMPARE(texts, shown);
+    QCOMPARE(selected, 0);
+}
+
+void TestOpenPictureDialog::fileTypeShowsMatchingFilesAndFolders_data()
+{
+    QTest::addColumn<int>("entry");  // 0-based
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList folders{"pictures.jpg", "sub"};
+    QTest::newRow("All") << 0
+                         << folders + QStringList{"B.JPG", "a.jpg", "c.jpeg", "d.Gif", "e.bmp", "f.ico", "g.emf",
+                                                  "h.wmf"};
+    QTest::newRow("JPEG .jpg, any letter case") << 1 << folders + QStringList{"B.JPG", "a.jpg"};
+    QTest::newRow("JPEG .jpeg") << 2 << folders + QStringList{"c.jpeg"};
+    QTest::newRow("GIF") << 3 << folders + QStringList{"d.Gif"};
+    QTest::newRow("Bitmaps") << 4 << folders + QStringList{"e.bmp"};
+    QTest::newRow("Icons") << 5 << folders + QStringList{"f.ico"};
+    QTest::newRow("Enhanced Metafiles") << 6 << folders + QStringList{"g.emf"};
+    QTest::newRow("Metafiles") << 7 << folders + QStringList{"h.wmf"};
+}
+
+void TestOpenPictureDialog::fileTypeShowsMatchingFilesAndFolders()
+{
+    QFETCH(int, entry);
+    QFETCH(QStringList, shown);
+
+    const QStringList files{"a.jpg", "B.JPG", "c.jpeg", "d.Gif", "e.bmp", "f.ico", "g.emf", "h.wmf",
+                            "notes.txt", "a.jpg.txt", "jpg", "x.jpgx"};
+    for (const QString& name : files)
+        WriteFile(Path(name), "x");
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+    QVERIFY(QDir(Folder()).mkdir("pictures.jpg"));
+    shown.sort();
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = Bytes(Path("a.jpg"));
+    QStringList names;
+    bool foldersFirst = false;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), static_cast<int>(files.size()) + 2));
+        ChooseFileType(dialog, entry);
+        // The folder model sorts once it has read the folder.
+        foldersFirst = QTest::qWaitFor([&] {
+            const QStringList firstTwo = ShownNames(dialog).mid(0, 2);
+            return firstTwo.contains("sub") && firstTwo.contains("pictures.jpg");
+        });
+        names = ShownNames(dialog);
+    });
+    QVERIFY(foldersFirst);
+    names.sort();
+    QCOMPARE(names, shown);
+}
+
+void TestOpenPictureDialog::typedNameIsReturnedAsAbsolutePath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("returned");  // relative to the test folder
+
+    QTest::newRow("missing file") << "missing.jpg" << "missing.jpg";
+    QTest::newRow("existing file") << "a.jpg" << "a.jpg";
+    QTest::newRow("no extension added") << "photo" << "photo";
+    QTest::newRow("missing folder") << "nowhere/missing.jpg" << "nowhere/missing.jpg";
+    QTest::newRow("relative parts resolved") << "nowhere/../other.jpg" << "other.jpg";
+    QTest::newRow("not ASCII") << QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg") << QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg");
+}
+
+void TestOpenPictureDialog::typedNameIsReturnedAsAbsolutePath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, returned);
+    WriteFile(Path("a.jpg"), "x");
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = Bytes(Path("a.jpg"));
+    const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 1));
+        TypeFileName(dialog, typed);
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+    });
+    QVERIFY(confirmed);
+    QCOMPARE(QString::fromStdString(openDialog.FileName), QString::fromStdString(Bytes(Path(returned))));
+    QCOMPARE(openDialog.FilterIndex, 1);
+}
+
+void TestOpenPictureDialog::cancelChangesNothing()
+{
+    WriteFile(Path("a.jpg"), "x");
+    WriteFile(Path("d.gif"), "x");
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FilterIndex = 3;
+    openDialog.FileName = Bytes(Path("a.jpg"));
+    const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 2));
+        ChooseFileType(dialog, 3);
+        TypeFileName(dialog, "d.gif");
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QVERIFY(!confirmed);
+    QCOMPARE(openDialog.FileName, Bytes(Path("a.jpg")));
+    QCOMPARE(openDialog.FilterIndex, 3);
+}
+
+void TestOpenPictureDialog::confirmStoresEntryAndNextRunStartsThere()
+{
+    for (const char* name : {"a.jpg", "d.gif", "e.bmp"})
+        WriteFile(Path(name), "x");
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = Bytes(Path("a.jpg"));
+    const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 4));
+        ChooseFileType(dialog, 3);
+        TypeFileName(dialog, "d.gif");
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    QVERIFY(confirmed);
+    QCOMPARE(openDialog.FileName, Bytes(Path("d.gif")));
+    QCOMPARE(openDialog.FilterIndex, 4);
+
+    QString folder;
+    QString name;
+    int entry = -1;
+    QStringList names;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 4));
+        folder = dialog.directory().absolutePath();
+        name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        entry = FileTypes(dialog).currentIndex();
+        names = ShownNames(dialog);
+        names.sort();
+    });
+    QCOMPARE(folder, QDir(Folder()).absolutePath());
+    QCOMPARE(name, QStringLiteral("d.gif"));
+    QCOMPARE(entry, 3);
+    QCOMPARE(names, (QStringList{"d.gif", "sub"}));
+}
+
+void TestOpenPictureDialog::runStartsWithFilterIndex_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<int>("selected");  // 0-based
+
+    QTest::newRow("first") << 1 << 0;
+    QTest::newRow("last") << 8 << 7;
+    QTest::newRow("zero: first") << 0 << 0;
+    QTest::newRow("past the end: first") << 9 << 0;
+    QTest::newRow("negative: first") << -1 << 0;
+}
+
+void TestOpenPictureDialog::runStartsWithFilterIndex()
+{
+    QFETCH(int, filterIndex);
+    QFETCH(int, selected);
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FilterIndex = filterIndex;
+    int entry = -1;
+    RunDialog(openDialog, [&](QFileDialog& dialog) { entry = FileTypes(dialog).currentIndex(); });
+    QCOMPARE(entry, selected);
+    QCOMPARE(openDialog.FilterIndex, filterIndex);
+}
+
+void TestOpenPictureDialog::previewShowsPictureAndSize()
+{
+    SavePicture(Path("photo.jpg"), QSize(640, 480), "PNG");  // the test's loader reads any format
+    SavePicture(Path("small.bmp"), QSize(20, 10), "BMP");
+    SavePicture(Path("png.gif"), QSize(30, 30), "PNG");  // read as a GIF, as its name says: nothing
+    WriteFile(Path("broken.jpg"), "not a picture");
+    WriteFile(Path("drawing.wmf"), QByteArray(64, '\x01'));
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = Bytes(Path("small.bmp"));
+    openDialog.LoadPreview = [](const std::string& path) {
+        QImage picture(QFile::decodeName(path.c_str()));
+        if (picture.isNull())
+            throw EJPEG(53);
+        return picture;
+    };
+
+    struct Seen {
+        QString size;
+        bool canEnlarge = false;
+        QRect drawn;
+    };
+    QMap<QString, Seen> seen;
+    QRect viewArea;
+    bool besideFileList = false;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 6));
+        auto* pane = dialog.findChild<QWidget*>(QStringLiteral("PicturePreviewPane"));
+        auto* view = pane->findChild<QWidget*>(QStringLiteral("PreviewPicture"));
+        const QRect list = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))->geometry();
+        besideFileList = pane->isVisible() && pane->geometry().left() > list.right() &&
+                         pane->geometry().top() < list.bottom() && pane->geometry().bottom() > list.top();
+        viewArea = view->contentsRect();
+        const auto look = [&](const QString& name) {
+            seen[name] = {pane->findChild<QLabel*>(QStringLiteral("PreviewSize"))->text(),
+                          pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton"))->isEnabled(),
+                          RedArea(*view)};
+        };
+        look("(start)");
+        for (const char* name : {"photo.jpg", "small.bmp", "broken.jpg", "photo.jpg", "png.gif", "photo.jpg",
+                                 "drawing.wmf", "photo.jpg", "sub"}) {
+            MakeCurrent(dialog, name);
+            look(name);
+        }
+        MakeCurrent(dialog, "photo.jpg");
+        TypeFileName(dialog, "sub");
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        look("(entered sub)");
+    });
+
+    QVERIFY(besideFileList);
+    QVERIFY(viewArea.width() < 640 && viewArea.height() < 480);
+
+    // The file filled in at the start is shown at its own size, centred.
+    QCOMPARE(seen["(start)"].size, QStringLiteral("20 x 10"));
+    QVERIFY(seen["(start)"].canEnlarge);
+    QCOMPARE(seen["(start)"].drawn.size(), QSize(20, 10));
+    QVERIFY(qAbs(seen["(start)"].drawn.center().x() - viewArea.center().x()) <= 1);
+    QVERIFY(qAbs(seen["(start)"].drawn.center().y() - viewArea.center().y()) <= 1);
+    QCOMPARE(seen["small.bmp"].drawn, seen["(start)"].drawn);
+
+    // A large picture is scaled down to fit, proportions kept.
+    QCOMPARE(seen["photo.jpg"].size, QStringLiteral("640 x 480"));
+    const QRect photo = seen["photo.jpg"].drawn;
+    QCOMPARE(photo.width(), qMin(viewArea.width(), viewArea.height() * 4 / 3));
+    QVERIFY(qAbs(photo.height() - photo.width() * 3 / 4) <= 1);
+    QVERIFY(viewArea.contains(photo));
+
+    // Nothing for a failing load, a file whose content does not match its
+    // extension, a metafile and a folder.
+    for (const char* name : {"broken.jpg", "png.gif", "drawing.wmf", "sub", "(entered sub)"}) {
+        QVERIFY2(seen[name].size.isEmpty(), name);
+        QVERIFY2(!seen[name].canEnlarge, name);
+        QVERIFY2(seen[name].drawn.isEmpty(), name);
+    }
+}
+
+void TestOpenPictureDialog::largerPreviewOpensWindow()
+{
+    SavePicture(Path("photo.bmp"), QSize(1600, 1200), "BMP");
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = Bytes(Path("photo.bmp"));
+    QString title;
+    QSize windowSize;
+    QSize paneDrawn;
+    QRect largerDrawn;
+    bool wasModal = false;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        auto* pane = dialog.findChild<QWidget*>(QStringLiteral("PicturePreviewPane"));
+        paneDrawn = RedArea(*pane->findChild<QWidget*>(QStringLiteral("PreviewPicture"))).size();
+        WhenModal(*new QTimer(&dialog), &dialog, [&](QWidget& window) {
+            wasModal = window.objectName() == QStringLiteral("LargerPreview");
+            title = window.windowTitle();
+            windowSize = window.size();
+            if (auto* view = window.findChild<QWidget*>(QStringLiteral("LargerPreviewPicture")))
+                largerDrawn = RedArea(*view);
+            window.close();
+        });
+        QTest::mouseClick(pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton")), Qt::LeftButton);
+    });
+    QVERIFY(wasModal);
+    QCOMPARE(title, QStringLiteral("photo.bmp"));
+    // Larger than the pane, within the window, proportions kept.
+    QVERIFY(largerDrawn.width() > paneDrawn.width());
+    QVERIFY(largerDrawn.width() <= windowSize.width() && largerDrawn.height() <= windowSize.height());
+    QVERIFY(largerDrawn.width() == windowSize.width() || largerDrawn.height() == windowSize.height());
+    QVERIFY(qAbs(largerDrawn.height() - largerDrawn.width() * 3 / 4) <= 1);
+}
+
+QTEST_MAIN(TestOpenPictureDialog)
+#include "test_open_picture_dialog.moc"

@@ -1,0 +1,245 @@
+// Open, next and previous as the user drives them, against the list, position,
+// counter and caption they must leave behind.
+#include "app/main_window.h"
+#include "browse/core/browse_rules.h"
+#include "browse/core/picture_list.h"
+#include "platform/t_edit.h"
+#include "platform/t_image.h"
+#include "platform/t_tool_bar.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/open_dialog_driver.h"
+
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+class BrowseCommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<TempDir> folder;
+
+    // Clicks the open button and answers its dialog; returns the error reports.
+    QStringList open(const std::string& path)
+    {
+        OpenDialogDriver driver(path);
+        window->ToolButton1->click();
+        QStringList reports;
+        for (int i = 0; i < driver.count(); ++i)
+            if (driver.at(i).className != QLatin1String("QFileDialog") && !driver.at(i).text.isEmpty())
+                reports << driver.at(i).text;
+        return reports;
+    }
+
+    QStringList click(QAbstractButton* button)
+    {
+        ModalCatcher catcher;
+        button->click();
+        QStringList reports;
+        for (int i = 0; i < catcher.count(); ++i)
+            reports << catcher.at(i).text;
+        return reports;
+    }
+
+    // A folder of n pictures a1.jpg .. an.jpg; returns the paths in list order.
+    std::vector<std::string> makePictures(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            folder->Write(QString("a%1.jpg").arg(i).toStdString(), MakeJpeg({.width = 10 * i, .height = 8}));
+        return listedPaths();
+    }
+
+    std::vector<std::string> listedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < PictureFiles->Count(); ++i)
+            paths.push_back(PictureFiles->Strings(i));
+        return paths;
+    }
+
+    QString counter() const { return window->Edit2->text(); }
+    QString caption() const { return window->windowTitle(); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TempDir>();
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup()
+    {
+        frmMain = nullptr;
+        window.reset();
+        folder.reset();
+    }
+
+    void firstOpenCancelled()
+    {
+        QCOMPARE(open(""), QStringList());
+        QCOMPARE(PictureFiles->Count(), 0);
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(counter(), QStringLiteral("0/0"));
+        QCOMPARE(caption(), QStringLiteral("Orlavo"));
+    }
+
+    void openFindsThePositionAndSteps()
+    {
+        makePictures(4);
+        const std::string chosen = folder->FilePath("a3.jpg");
+        QCOMPARE(open(chosen), QStringList());
+        QCOMPARE(PictureFiles->Count(), 4);
+        QVERIFY(PictureIndex >= 1);
+        QCOMPARE(PictureFiles->Strings(PictureIndex - 1), chosen);
+        QCOMPARE(counter(), QString("%1 / 4").arg(PictureIndex));
+        QCOMPARE(caption(), QStringLiteral("a3.jpg"));
+
+        // Walk to the last entry, then next does nothing there.
+        while (PictureIndex < 4)
+            QCOMPARE(click(window->ToolButton25), QStringList());
+        const std::string last = PictureFiles->Strings(3);
+        QCOMPARE(counter(), QStringLiteral("4 / 4"));
+        QCOMPARE(caption().toStdString(), SplitPath(last).fileName);
+        QCOMPARE(click(window->ToolButton25), QStringList());
+        QCOMPARE(PictureIndex, 4);
+
+        // And back to the first, where previous does nothing.
+        while (PictureIndex > 1)
+            click(window->ToolButton27);
+        QCOMPARE(counter(), QStringLiteral("1 / 4"));
+        QCOMPARE(caption().toStdString(), SplitPath(PictureFiles->Strings(0)).fileName);
+        click(window->ToolButton27);
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(counter(), QStringLiteral("1 / 4"));
+    }
+
+    void cancelledOpenAfterAnEarlierOne()
+    {
+        makePictures(3);
+        open(folder->FilePath("a2.jpg"));
+        const QString shownCounter = counter();
+        TGraphic* shown = window->Image1->Picture().Graphic();
+        QCOMPARE(open(""), QStringList());
+        QCOMPARE(PictureFiles->Count(), 0);
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(counter(), shownCounter);
+        QCOMPARE(caption(), QStringLiteral("a2.jpg"));
+        QCOMPARE(window->Image1->Picture().Graphic(), shown);
+        click(window->ToolButton25);
+        click(window->ToolButton27);
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(counter(), shownCounter);
+    }
+
+    void pictureNotInTheList()
+    {
+        makePictures(3);
+        const std::string jpeg = folder->Write("photo.jpeg", MakeJpeg({}));
+        QCOMPARE(open(jpeg), QStringList());
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(counter(), QStringLiteral("0 / 3"));
+        QCOMPARE(caption(), QStringLiteral("photo.jpeg"));
+        click(window->ToolButton27);
+        QCOMPARE(PictureIndex, 0);
+        click(window->ToolButton25);
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(counter(), QStringLiteral("1 / 3"));
+    }
+
+    void folderWithoutListedPictures()
+    {
+        const std::string jpeg = folder->Write("only.jpeg", MakeJpeg({}));
+        open(jpeg);
+        QCOMPARE(counter(), QStringLiteral("0 / 0"));
+        QVERIFY(counter() != QStringLiteral("0/0"));
+        click(window->ToolButton25);
+        click(window->ToolButton27);
+        QCOMPARE(PictureIndex, 0);
+    }
+
+    void oneEntryList()
+    {
+        makePictures(1);
+        open(folder->FilePath("a1.jpg"));
+        QCOMPARE(counter(), QStringLiteral("1 / 1"));
+        click(window->ToolButton25);
+        click(window->ToolButton27);
+        QCOMPARE(PictureIndex, 1);
+    }
+
+    void letterCaseMismatchFindsNothing()
+    {
+        folder->Write("Photo.jpg", MakeJpeg({}));
+        // The dialog returns a name the folder does not store in that letter case:
+        // the display fails on a case-sensitive file system, and nothing is listed.
+        const QStringList reports = open(folder->FilePath("photo.jpg"));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports.first().startsWith("Cannot open file"));
+        QCOMPARE(PictureFiles->Count(), 0);
+        QCOMPARE(counter(), QStringLiteral("0/0"));
+    }
+
+    void failedDisplayDuringOpen()
+    {
+        makePictures(2);
+        open(folder->FilePath("a1.jpg"));
+        const QString before = counter();
+        folder->Write("broken.jpg", BytesOf("not a picture"));
+        QCOMPARE(open(folder->FilePath("broken.jpg")), QStringList{"JPEG error #53."});
+        QCOMPARE(PictureFiles->Count(), 0);
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(counter(), before);
+        QCOMPARE(caption(), QStringLiteral("a1.jpg"));
+    }
+
+    void listedFileDeletedAfterTheOpen()
+    {
+        makePictures(4);
+        open(folder->FilePath("a1.jpg"));
+        const std::vector<std::string> paths = listedPaths();
+        PictureIndex = 1;
+        window->Edit2->setText(QString::fromStdString(CounterText(1, 4)));
+        std::remove(paths[1].c_str());
+
+        const QStringList reports = click(window->ToolButton25);
+        QCOMPARE(reports, QStringList{QString("Cannot open file \"%1\". No such file or directory.")
+                                          .arg(QString::fromStdString(paths[1]))});
+        QCOMPARE(PictureIndex, 2);
+        QCOMPARE(counter(), QStringLiteral("1 / 4"));
+
+        QCOMPARE(click(window->ToolButton25), QStringList());
+        QCOMPARE(PictureIndex, 3);
+        QCOMPARE(counter(), QStringLiteral("3 / 4"));
+        QCOMPARE(caption().toStdString(), SplitPath(paths[2]).fileName);
+
+        QCOMPARE(click(window->ToolButton27).size(), 1);  // the deleted one again
+        QCOMPARE(PictureIndex, 2);
+        QCOMPARE(click(window->ToolButton27), QStringList());
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(caption().toStdString(), SplitPath(paths[0]).fileName);
+    }
+
+    void nameThatIsNotUtf8IsListedShownAndCaptioned()
+    {
+        folder->Write("a.jpg", MakeJpeg({}));
+        const std::string odd = folder->Write("caf\xE9.jpg", MakeJpeg({.width = 33, .height = 22}));
+        open(folder->FilePath("a.jpg"));
+        QCOMPARE(PictureFiles->Count(), 2);
+        int oddIndex = 0;
+        FindPosition(*PictureFiles, odd, oddIndex);
+        QVERIFY(oddIndex > 0);
+        PictureIndex = oddIndex == 1 ? 2 : 1;
+        QCOMPARE(click(oddIndex > PictureIndex ? window->ToolButton25 : window->ToolButton27), QStringList());
+        QCOMPARE(PictureIndex, oddIndex);
+        QCOMPARE(window->Image1->Picture().Graphic()->Width(), 33);
+        QVERIFY(caption().startsWith(QStringLiteral("caf")));
+        QVERIFY(caption().endsWith(QStringLiteral(".jpg")));
+    }
+};
+
+QTEST_MAIN(BrowseCommandsTest)
+#include "test_browse_commands.moc"

@@ -1,0 +1,244 @@
+// The main window as it is built: places, sizes, texts, focus, scrolling, the
+// error report and closing.
+#include "app/error_report.h"
+#include "app/main_window.h"
+#include "app/placement.h"
+#include "browse/core/picture_list.h"
+#include "platform/failures.h"
+#include "platform/form_client.h"
+#include "platform/t_edit.h"
+#include "platform/t_image.h"
+#include "platform/t_scroll_box.h"
+#include "platform/t_spin_edit.h"
+#include "platform/t_timer.h"
+#include "platform/t_tool_bar.h"
+#include "platform/t_xp_button.h"
+#include "tests/support/modal_catcher.h"
+
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> window;
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        frmMain = nullptr;
+        window.reset();
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(687, 341);
+        QTest::newRow("odd remainders dropped") << QSize(1025, 768) << QPoint(239, 185);
+        QTest::newRow("two screens side by side") << QSize(3840, 1080) << QPoint(1647, 341);
+        QTest::newRow("exactly the window") << QSize(546, 397) << QPoint(0, 0);
+        QTest::newRow("narrower than the window") << QSize(500, 1000) << QPoint(0, 301);
+        QTest::newRow("lower than the window") << QSize(1000, 300) << QPoint(227, 0);
+        QTest::newRow("one pixel short") << QSize(545, 396) << QPoint(0, 0);
+    }
+
+    void placement()
+    {
+        QFETCH(QSize, desktop);
+        QFETCH(QPoint, expected);
+        QCOMPARE(PlaceWindow(desktop, TfrmMain::kDesignedSize), expected);
+    }
+
+    void windowAtStart()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Orlavo"));
+        QCOMPARE(window->frameGeometry().size(), QSize(546, 397));
+        const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+        QCOMPARE(window->frameGeometry().topLeft(), PlaceWindow(desktop, QSize(546, 397)));
+        QVERIFY(PictureFiles);
+        QCOMPARE(PictureFiles->Count(), 0);
+        QCOMPARE(PictureIndex, 0);
+        QVERIFY(!window->Timer1->Enabled());
+        QCOMPARE(window->Timer1->Interval(), 1000u);
+        QVERIFY(!window->Client()->horizontalScrollBar()->isVisible());
+        QVERIFY(!window->Client()->verticalScrollBar()->isVisible());
+    }
+
+    void toolbarItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::newRow("open") << "ToolButton1" << 0 << 25;
+        QTest::newRow("exit") << "ToolButton5" << 25 << 25;
+        QTest::newRow("gap") << "ToolButton2" << 50 << 8;
+        QTest::newRow("previous") << "ToolButton27" << 58 << 25;
+        QTest::newRow("next") << "ToolButton25" << 83 << 25;
+        QTest::newRow("gap 2") << "ToolButton3" << 108 << 8;
+        QTest::newRow("counter") << "Edit2" << 116 << 47;
+        QTest::newRow("slideshow") << "xpButton1" << 163 << 88;
+        QTest::newRow("label") << "Label1" << 251 << 81;
+        QTest::newRow("delay") << "SpinEdit1" << 332 << 48;
+        QTest::newRow("closing gap") << "ToolButton4" << 380 << 8;
+    }
+
+    void toolbarItems()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, left);
+        QFETCH(int, width);
+        auto* item = window->ToolBar1->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY2(item, qPrintable(name));
+        QVERIFY(item->isVisible());
+        QCOMPARE(item->x(), left);
+        QCOMPARE(item->width(), width);
+        QCOMPARE(item->height(), 22);
+        QVERIFY(item->y() >= 0 && item->y() + item->height() <= window->ToolBar1->height());
+    }
+
+    void toolButtonsShowGlyphsOnly()
+    {
+        for (TToolButton* button : {window->ToolButton1, window->ToolButton5, window->ToolButton27, window->ToolButton25}) {
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->text().isEmpty());
+            QVERIFY(button->toolTip().isEmpty());
+            QVERIFY(button->shortcut().isEmpty());
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QVERIFY(button->isEnabled());
+        }
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    }
+
+    void componentsAndTexts()
+    {
+        QCOMPARE(window->ToolBar1->geometry(), QRect(0, 0, window->Client()->viewport()->width(), 23));
+        QCOMPARE(window->Edit2->text(), QStringLiteral("0/0"));
+        QVERIFY(window->Edit2->isReadOnly());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Start Slideshow"));
+        QCOMPARE(window->Label1->text(), QStringLiteral("Delay in seconds"));
+        QVERIFY(window->Label1->alignment() & Qt::AlignHCenter);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(window->SpinEdit1->Value(), 1);
+        QCOMPARE(window->SpinEdit1->MinValue(), 1);
+        QCOMPARE(window->SpinEdit1->MaxValue(), 300);
+        QCOMPARE(window->ScrollBox1->geometry(), QRect(0, 24, 537, 345));
+        QCOMPARE(window->Image1->geometry(), QRect(2, 2, 533, 341));
+        QCOMPARE(window->Image1->parentWidget(), window->ScrollBox1);
+        QVERIFY(window->Image1->Picture().Graphic() == nullptr);
+        for (const char* name : {"ToolBar1", "ToolButton1", "ToolButton5", "ToolButton2", "ToolButton27",
+                                 "ToolButton25", "ToolButton3", "Edit2", "xpButton1", "Label1", "SpinEdit1",
+                                 "ToolButton4", "ScrollBox1", "Image1"})
+            QVERIFY2(window->findChild<QWidget*>(name), name);
+        for (const char* name : {"XPMenu1", "OpenPictureDialog1", "Timer1"})
+            QVERIFY2(window->findChild<QObject*>(name), name);
+    }
+
+    void focusAndTabOrder()
+    {
+        QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        QCOMPARE(window->SpinEdit1->selectedText(), QStringLiteral("1"));
+        const QList<QWidget*> forward{window->Edit2, window->xpButton1, window->SpinEdit1, window->Edit2};
+        for (QWidget* expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        const QList<QWidget*> backward{window->SpinEdit1, window->xpButton1, window->Edit2};
+        for (QWidget* expected : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        for (QWidget* never : std::initializer_list<QWidget*>{window->ToolButton1, window->ToolButton5,
+                                                              window->ToolButton27, window->ToolButton25,
+                                                              window->ScrollBox1, window->Image1})
+            QCOMPARE(never->focusPolicy(), Qt::NoFocus);
+    }
+
+    void counterBoxIsSelectableButNotEditable()
+    {
+        window->Edit2->setFocus();
+        window->Edit2->selectAll();
+        QCOMPARE(window->Edit2->selectedText(), QStringLiteral("0/0"));
+        QTest::keyClicks(window->Edit2, "12");
+        QTest::keyClick(window->Edit2, Qt::Key_Backspace);
+        QCOMPARE(window->Edit2->text(), QStringLiteral("0/0"));
+    }
+
+    void wholeClientScrollsWithThePictureArea()
+    {
+        TFormClient* client = window->Client();
+        window->ScrollBox1->SetWidth(2000);
+        window->ScrollBox1->SetHeight(1500);
+        QTRY_VERIFY(client->horizontalScrollBar()->isVisible());
+        QVERIFY(client->verticalScrollBar()->isVisible());
+        QCOMPARE(client->horizontalScrollBar()->maximum(), 2000 - client->viewport()->width());
+        QCOMPARE(client->verticalScrollBar()->maximum(), 24 + 1500 - client->viewport()->height());
+        client->verticalScrollBar()->setValue(100);
+        QCOMPARE(window->ToolBar1->mapTo(window.get(), QPoint(0, 0)).y(), -100);
+        QCOMPARE(window->ScrollBox1->mapTo(window.get(), QPoint(0, 0)).y(), 24 - 100);
+
+        window->ScrollBox1->SetWidth(300);
+        window->ScrollBox1->SetHeight(200);
+        QTRY_VERIFY(!client->horizontalScrollBar()->isVisible());
+        QVERIFY(!client->verticalScrollBar()->isVisible());
+        QCOMPARE(window->ToolBar1->mapTo(window.get(), QPoint(0, 0)).y(), 0);
+    }
+
+    void onlyTheWidthOverflows()
+    {
+        window->ScrollBox1->SetWidth(window->Client()->viewport()->width() + 1);
+        window->ScrollBox1->SetHeight(10);
+        QTRY_VERIFY(window->Client()->horizontalScrollBar()->isVisible());
+        QVERIFY(!window->Client()->verticalScrollBar()->isVisible());
+    }
+
+    void errorReport_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("JPEG error gets a full stop") << "jpeg" << "JPEG error #53.";
+        QTest::newRow("list index ends in a parenthesis") << "list" << "List index out of bounds (0)";
+        QTest::newRow("allocation failure") << "memory" << "Out of memory.";
+    }
+
+    void errorReport()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        ModalCatcher catcher;
+        RunGuarded([&] {
+            if (kind == "jpeg")
+                throw EJPEG(53);
+            if (kind == "list")
+                throw EStringListError(0);
+            throw std::bad_alloc();
+        });
+        QCOMPARE(catcher.count(), 1);
+        QCOMPARE(catcher.at(0).title, QStringLiteral("Orlavo"));
+        QCOMPARE(catcher.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(catcher.at(0).text, expected);
+        QCOMPARE(catcher.at(0).buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    void exitButtonClosesAtOnce()
+    {
+        ModalCatcher catcher;
+        window->ToolButton5->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(catcher.count(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

@@ -1,0 +1,253 @@
+// The slideshow as the user drives it: refusal, start and stop, the tick's wrap,
+// the delay from the spin box, and failing ticks.
+#include "app/main_window.h"
+#include "browse/core/browse_rules.h"
+#include "browse/core/picture_list.h"
+#include "platform/jpeg_image.h"
+#include "platform/t_edit.h"
+#include "platform/t_image.h"
+#include "platform/t_spin_edit.h"
+#include "platform/t_timer.h"
+#include "platform/t_tool_bar.h"
+#include "platform/t_xp_button.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/open_dialog_driver.h"
+
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+class SlideshowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<TempDir> folder;
+
+    void open(const std::string& path)
+    {
+        OpenDialogDriver driver(path);
+        window->ToolButton1->click();
+    }
+
+    // Opens the first of n pictures and returns the list in its order.
+    std::vector<std::string> openFolderOf(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            folder->Write(QString("s%1.jpg").arg(i).toStdString(), MakeJpeg({.width = 8 * i, .height = 8}));
+        open(folder->FilePath("s1.jpg"));
+        std::vector<std::string> paths;
+        for (int i = 0; i < PictureFiles->Count(); ++i)
+            paths.push_back(PictureFiles->Strings(i));
+        return paths;
+    }
+
+    // One tick as the timer delivers it; returns the reports it raised.
+    QStringList tick()
+    {
+        ModalCatcher catcher;
+        window->Timer1->OnTimer();
+        QStringList reports;
+        for (int i = 0; i < catcher.count(); ++i)
+            reports << catcher.at(i).text;
+        return reports;
+    }
+
+    QString shownName() const { return window->windowTitle(); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TempDir>();
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        frmMain = nullptr;
+        window.reset();
+        folder.reset();
+    }
+
+    void refusedBeforeAPictureWasLoaded()
+    {
+        for (const std::string& attempt : {std::string(), folder->Write("bad.jpg", BytesOf("text"))}) {
+            open(attempt);  // cancelled, then failed
+            ModalCatcher catcher;
+            window->xpButton1->click();
+            QCOMPARE(catcher.count(), 1);
+            QCOMPARE(catcher.at(0).title, QStringLiteral("Error"));
+            QCOMPARE(catcher.at(0).text, QStringLiteral("You must load an image first"));
+            QCOMPARE(catcher.at(0).icon, QMessageBox::Critical);
+            QVERIFY(!window->Timer1->Enabled());
+            QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Start Slideshow"));
+        }
+    }
+
+    void startAndStop()
+    {
+        openFolderOf(2);
+        const int position = PictureIndex;
+        window->xpButton1->click();
+        QVERIFY(window->Timer1->Enabled());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Stop Slideshow"));
+        QCOMPARE(PictureIndex, position);  // the toggle shows nothing
+        window->xpButton1->click();
+        QVERIFY(!window->Timer1->Enabled());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Start Slideshow"));
+    }
+
+    void ticksWrapAndAFullPassReturnsToTheStart()
+    {
+        const std::vector<std::string> paths = openFolderOf(3);
+        PictureIndex = 3;
+        QCOMPARE(tick(), QStringList());
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(window->Edit2->text(), QStringLiteral("1 / 3"));
+        QCOMPARE(shownName().toStdString(), SplitPath(paths[0]).fileName);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(window->Edit2->text(), QStringLiteral("1 / 3"));
+    }
+
+    void oneEntryListReadsTheFileAnew()
+    {
+        openFolderOf(1);
+        window->Image1->grab();
+        const int decodes = TJPEGImage::DecodeCount();
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(tick(), QStringList());
+            window->Image1->grab();
+            QCOMPARE(TJPEGImage::DecodeCount(), decodes + i);
+            QCOMPARE(window->Edit2->text(), QStringLiteral("1 / 1"));
+        }
+    }
+
+    void pictureNotInTheListStartsAtEntryOne()
+    {
+        openFolderOf(2);
+        open(folder->Write("other.jpeg", MakeJpeg({})));
+        QCOMPARE(PictureIndex, 0);
+        tick();
+        QCOMPARE(PictureIndex, 1);
+    }
+
+    void tickOnAnEmptyListDoesNothing()
+    {
+        open(folder->Write("lonely.jpeg", MakeJpeg({})));
+        QCOMPARE(window->Edit2->text(), QStringLiteral("0 / 0"));
+        QCOMPARE(tick(), QStringList());
+        QCOMPARE(PictureIndex, 0);
+        QCOMPARE(window->Edit2->text(), QStringLiteral("0 / 0"));
+    }
+
+    void failingTickIsReportedOnceAndTheShowGoesOn()
+    {
+        const std::vector<std::string> paths = openFolderOf(3);
+        PictureIndex = 1;
+        window->xpButton1->click();
+        std::remove(paths[1].c_str());
+        const QStringList reports = tick();
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports.first().startsWith("Cannot open file"));
+        QCOMPARE(PictureIndex, 2);
+        QVERIFY(window->Timer1->Enabled());
+        QCOMPARE(tick(), QStringList());
+        QCOMPARE(PictureIndex, 3);
+        QCOMPARE(window->Edit2->text(), QStringLiteral("3 / 3"));
+    }
+
+    void firstTickComesOneDelayAfterTheStart()
+    {
+        openFolderOf(2);
+        window->Timer1->SetInterval(150);
+        const int start = PictureIndex;
+        QElapsedTimer clock;
+        clock.start();
+        window->xpButton1->click();
+        QTest::qWait(50);
+        QCOMPARE(PictureIndex, start);
+        QTRY_VERIFY_WITH_TIMEOUT(PictureIndex != start, 5000);
+        QVERIFY(clock.elapsed() >= 140);
+        window->xpButton1->click();
+    }
+
+    void stepsWhileRunningKeepTheTimer()
+    {
+        openFolderOf(3);
+        window->xpButton1->click();
+        window->ToolButton25->click();
+        QVERIFY(window->Timer1->Enabled());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Stop Slideshow"));
+        const int position = PictureIndex;
+        tick();
+        QCOMPARE(PictureIndex, position == 3 ? 1 : position + 1);
+    }
+
+    void delayFollowsTheSpinBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("interval");
+        QTest::newRow("5 seconds") << "5" << 5000u;
+        QTest::newRow("300 seconds") << "300" << 300000u;
+        QTest::newRow("above the bound while typing") << "1000" << 1000000u;
+        QTest::newRow("zero gives no ticks") << "0" << 0u;
+        QTest::newRow("negative gives no ticks") << "-5" << 0u;
+        QTest::newRow("lone sign reads as 1") << "-" << 1000u;
+    }
+
+    void delayFollowsTheSpinBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(uint, interval);
+        window->SpinEdit1->setFocus();
+        window->SpinEdit1->selectAll();
+        QTest::keyClicks(window->SpinEdit1, typed);
+        QCOMPARE(window->Timer1->Interval(), interval);
+    }
+
+    void emptyTextKeepsTheLastDelay()
+    {
+        window->SpinEdit1->setFocus();
+        window->SpinEdit1->selectAll();
+        QTest::keyClicks(window->SpinEdit1, "7");
+        QTest::keyClick(window->SpinEdit1, Qt::Key_Backspace);
+        QCOMPARE(window->SpinEdit1->text(), QString());
+        QCOMPARE(window->Timer1->Interval(), 7000u);
+        window->xpButton1->setFocus();  // leaving the box does not fill it in
+        QCOMPARE(window->SpinEdit1->text(), QString());
+        QCOMPARE(window->Timer1->Interval(), 7000u);
+    }
+
+    void pressingTheSlideshowButtonRewritesTheDelayFirst()
+    {
+        openFolderOf(2);
+        window->SpinEdit1->setFocus();
+        window->SpinEdit1->selectAll();
+        QTest::keyClicks(window->SpinEdit1, "1000");
+        QTest::mousePress(window->xpButton1, Qt::LeftButton);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("300"));
+        QCOMPARE(window->Timer1->Interval(), 300000u);
+        QVERIFY(!window->Timer1->Enabled());
+        QTest::mouseRelease(window->xpButton1, Qt::LeftButton);
+        QVERIFY(window->Timer1->Enabled());
+    }
+
+    void upAndDownKeysChangeTheDelayAtOnce()
+    {
+        QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        QTest::keyClick(window->SpinEdit1, Qt::Key_Up);
+        QCOMPARE(window->Timer1->Interval(), 2000u);
+        QTest::keyClick(window->SpinEdit1, Qt::Key_Down);
+        QTest::keyClick(window->SpinEdit1, Qt::Key_Down);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(window->Timer1->Interval(), 1000u);
+    }
+};
+
+QTEST_MAIN(SlideshowTest)
+#include "test_slideshow.moc"
