@@ -31,8 +31,9 @@ protected:
         if (files->isDir(index))
             return true;
         const QString name = files->fileName(index);
-        return std::any_of(expressions_.begin(), expressions_.end(),
-                           [&name](const QRegularExpression& expression) { return expression.match(name).hasMatch(); });
+        return std::any_of(
+            expressions_.begin(), expressions_.end(),
+            [&name](const QRegularExpression& expression) { return expression.match(name).hasMatch(); });
     }
 
 private:

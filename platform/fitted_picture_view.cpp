@@ -27,8 +27,9 @@ void FittedPictureView::paintEvent(QPaintEvent* event)
     if (size.isEmpty())
         return;
     if (scaled_.size() != size)
-        scaled_ = size == picture_.size() ? picture_
-                                          : picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = size == picture_.size()
+                      ? picture_
+                      : picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QRect target(QPoint(0, 0), size);
     target.moveCenter(contentsRect().center());
     QPainter(this).drawImage(target.topLeft(), scaled_);

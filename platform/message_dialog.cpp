@@ -52,10 +52,15 @@ private:
             return;
         const int halfScreen = Screen()->geometry().width() / 2;
         const QFontMetrics metrics = label->fontMetrics();
-        const bool wrap = metrics.boundingRect(QRect(), 0, text()).width() > halfScreen;
+        const int lineWidth = metrics.boundingRect(QRect(), 0, text()).width();
+        const int wrappedWidth = metrics.boundingRect(QRect(0, 0, halfScreen, 0), Qt::TextWordWrap, text()).width();
+        // A word longer than half the screen cannot wrap there: QMessageBox's
+        // own sizing, which breaks such a word, stays.
+        if (wrappedWidth > halfScreen)
+            return;
+        const bool wrap = lineWidth > halfScreen;
         label->setWordWrap(wrap);
-        label->setMinimumWidth(
-            wrap ? metrics.boundingRect(QRect(0, 0, halfScreen, 0), Qt::TextWordWrap, text()).width() : 0);
+        label->setMinimumWidth(wrap ? wrappedWidth : 0);
         layout()->activate();
         const QSize minimum = layout()->totalMinimumSize();
         const int height =

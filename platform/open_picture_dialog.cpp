@@ -20,8 +20,8 @@ void PlaceBesideFileList(QFileDialog& dialog, QWidget* pane)
     int column = 0;
     int rowSpan = 0;
     int columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(dialog.findChild<QSplitter*>(QStringLiteral("splitter"))), &row, &column,
-                          &rowSpan, &columnSpan);
+    grid->getItemPosition(grid->indexOf(dialog.findChild<QSplitter*>(QStringLiteral("splitter"))), &row,
+                          &column, &rowSpan, &columnSpan);
     grid->addWidget(pane, row, column + columnSpan, rowSpan, 1);
 }
 
@@ -56,7 +56,8 @@ bool TOpenPictureDialog::Execute(QWidget* parent)
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();  // ".." resolved
+    const QString chosen =
+        QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();  // ".." resolved
     FileName = QFile::encodeName(chosen).toStdString();
     if (fileTypes)
         FilterIndex = fileTypes->Selected() + 1;

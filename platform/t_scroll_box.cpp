@@ -1,5 +1,7 @@
 #include "platform/t_scroll_box.h"
 
+#include <algorithm>
+
 TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -30,7 +32,9 @@ void TScrollBox::SetClient(QWidget* client)
 
 void TScrollBox::sizeChanged()
 {
-    if (client_)
-        client_->setGeometry(contentsRect());
+    if (client_) {
+        const QRect inside = contentsRect();
+        client_->setGeometry(inside.x(), inside.y(), std::max(0, inside.width()), std::max(0, inside.height()));
+    }
     emit Resized();
 }

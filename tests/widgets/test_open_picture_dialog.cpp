@@ -129,6 +129,11 @@ void MakeCurrent(QFileDialog& dialog, const QString& name)
     }
 }
 
+QPushButton* DialogButton(QFileDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog.findChild<QDialogButtonBox*>()->button(which);
+}
+
 // As the user typing over the file name box.
 void TypeFileName(QFileDialog& dialog, const QString& text)
 {
@@ -206,7 +211,8 @@ void TestOpenPictureDialog::parseFilter_data()
         << "  Pictures  (*.a; *.b )| *.a; *.b ;;" << QStringList{"  Pictures  (*.a; *.b )"}
         << QList<QStringList>{{"*.a", "*.b"}};
     QTest::newRow("empty") << "" << QStringList{} << QList<QStringList>{};
-    QTest::newRow("text without patterns left out") << "A|*.a|B" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
+    QTest::newRow("text without patterns left out")
+        << "A|*.a|B" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
     QTest::newRow("trailing bar") << "A|*.a|" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
     QTest::newRow("empty field ends the list")
         << "A|*.a||*.b|C|*.c" << QStringList{"A"} << QList<QStringList>{{"*.a"}};
@@ -291,9 +297,8 @@ void TestOpenPictureDialog::fileTypeShowsMatchingFilesAndFolders_data()
     QTest::addColumn<QStringList>("shown");
 
     const QStringList folders{"pictures.jpg", "sub"};
-    QTest::newRow("All") << 0
-                         << folders + QStringList{"B.JPG", "a.jpg", "c.jpeg", "d.Gif", "e.bmp", "f.ico", "g.emf",
-                                                  "h.wmf"};
+    const QStringList pictures{"B.JPG", "a.jpg", "c.jpeg", "d.Gif", "e.bmp", "f.ico", "g.emf", "h.wmf"};
+    QTest::newRow("All") << 0 << folders + pictures;
     QTest::newRow("JPEG .jpg, any letter case") << 1 << folders + QStringList{"B.JPG", "a.jpg"};
     QTest::newRow("JPEG .jpeg") << 2 << folders + QStringList{"c.jpeg"};
     QTest::newRow("GIF") << 3 << folders + QStringList{"d.Gif"};
@@ -346,7 +351,8 @@ void TestOpenPictureDialog::typedNameIsReturnedAsAbsolutePath_data()
     QTest::newRow("no extension added") << "photo" << "photo";
     QTest::newRow("missing folder") << "nowhere/missing.jpg" << "nowhere/missing.jpg";
     QTest::newRow("relative parts resolved") << "nowhere/../other.jpg" << "other.jpg";
-    QTest::newRow("not ASCII") << QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg") << QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg");
+    const QString accented = QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg");
+    QTest::newRow("not ASCII") << accented << accented;
 }
 
 void TestOpenPictureDialog::typedNameIsReturnedAsAbsolutePath()
@@ -381,7 +387,7 @@ void TestOpenPictureDialog::cancelChangesNothing()
         QVERIFY(WaitForFolder(dialog, Folder(), 2));
         ChooseFileType(dialog, 3);
         TypeFileName(dialog, "d.gif");
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     QVERIFY(!confirmed);
     QCOMPARE(openDialog.FileName, Bytes(Path("a.jpg")));
@@ -401,7 +407,7 @@ void TestOpenPictureDialog::confirmStoresEntryAndNextRunStartsThere()
         QVERIFY(WaitForFolder(dialog, Folder(), 4));
         ChooseFileType(dialog, 3);
         TypeFileName(dialog, "d.gif");
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open), Qt::LeftButton);
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Open), Qt::LeftButton);
     });
     QVERIFY(confirmed);
     QCOMPARE(openDialog.FileName, Bytes(Path("d.gif")));
@@ -553,7 +559,8 @@ void TestOpenPictureDialog::largerPreviewOpensWindow()
                 largerDrawn = RedArea(*view);
             window.close();
         });
-        QTest::mouseClick(pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton")), Qt::LeftButton);
+        auto* button = pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
     });
     QVERIFY(wasModal);
     QCOMPARE(title, QStringLiteral("photo.bmp"));

@@ -226,7 +226,13 @@ private slots:
     void nameThatIsNotUtf8IsListedShownAndCaptioned()
     {
         folder->Write("a.jpg", MakeJpeg({}));
-        const std::string odd = folder->Write("caf\xE9.jpg", MakeJpeg({.width = 33, .height = 22}));
+        // Written by its raw bytes: Qt's file names are text and cannot hold them.
+        const std::string odd = folder->Path() + "/caf\xE9.jpg";
+        const Bytes jpeg = MakeJpeg({.width = 33, .height = 22});
+        FILE* file = std::fopen(odd.c_str(), "wb");
+        QVERIFY(file);
+        QCOMPARE(std::fwrite(jpeg.data(), 1, jpeg.size(), file), jpeg.size());
+        std::fclose(file);
         open(folder->FilePath("a.jpg"));
         QCOMPARE(PictureFiles->Count(), 2);
         int oddIndex = 0;

@@ -28,6 +28,9 @@ private:
     {
         OpenDialogDriver driver(path);
         window->ToolButton1->click();
+        // The closed dialog leaves the main window to be activated again.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
     // Opens the first of n pictures and returns the list in its order.
@@ -230,6 +233,7 @@ private slots:
         window->SpinEdit1->selectAll();
         QTest::keyClicks(window->SpinEdit1, "1000");
         QTest::mousePress(window->xpButton1, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), window->xpButton1);
         QCOMPARE(window->SpinEdit1->text(), QStringLiteral("300"));
         QCOMPARE(window->Timer1->Interval(), 300000u);
         QVERIFY(!window->Timer1->Enabled());
