@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/accessible_names.h"
 #include "app/error_report.h"
 #include "app/placement.h"
 #include "browse/core/picture_list.h"
@@ -78,6 +79,7 @@ TfrmMain::TfrmMain()
     connect(ScrollBox1, &TScrollBox::Resized, this, &TfrmMain::updateScrollRange);
     updateScrollRange();
     resize(kDesignedSize);
+    DescribeForAssistiveTechnology(*this);
 
     Guarded([this] { FormCreate(); })();
 }
