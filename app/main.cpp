@@ -10,6 +10,8 @@ int main(int, char** argv)
     int qtArgc = 1;
     QApplication::setApplicationName(QStringLiteral("Orlavo"));
     QApplication application(qtArgc, argv);
+    // Lets desktops match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orlavo.Orlavo"));
     QApplication::setWindowIcon(ApplicationIcon());
     DecidePixelFormatFromScreen();
 

@@ -155,6 +155,9 @@ void TfrmMain::connectHandlers()
 
 void TfrmMain::FormCreate()
 {
+    // The program makes one window; a later one (tests make many) replaces the
+    // list instead of losing it.
+    delete PictureFiles;
     PictureFiles = new TStringList;
 }
 

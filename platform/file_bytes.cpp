@@ -4,12 +4,14 @@
 #include "platform/failures.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,19 @@ std::unique_ptr<unsigned char[]> AllocateBuffer(std::size_t size)
     }
 }
 
+// Faulting in fresh memory 4 KiB at a time costs more than copying the file: let
+// the kernel back the buffer's 2 MiB-aligned middle with huge pages before read()
+// first touches it. Memory already in use (reused heap) is not affected.
+void AllowHugePages(unsigned char* buffer, std::size_t size)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Reads up to size bytes; fewer when the file shrank since fstat.
 std::size_t ReadUpTo(const std::string& path, int fd, unsigned char* buffer, std::size_t size)
 {
@@ -119,6 +134,7 @@ FileBytes ReadPictureFile(const std::string& path)
     if (size == 0)
         return {};
     std::unique_ptr<unsigned char[]> buffer = AllocateBuffer(size);
+    AllowHugePages(buffer.get(), size);
     const std::size_t length = ReadUpTo(path, fd, buffer.get(), size);
     return FileBytes(std::move(buffer), length);
 }

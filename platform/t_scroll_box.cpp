@@ -1,6 +1,7 @@
 #include "platform/t_scroll_box.h"
 
 #include <algorithm>
+#include <cmath>
 
 TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent)
 {
@@ -12,16 +13,21 @@ TScrollBox::TScrollBox(QWidget* parent) : QFrame(parent)
 
 // The size takes effect at once, shown or not (Qt defers resize events of hidden
 // widgets), so the window's scroll range follows immediately.
-void TScrollBox::SetWidth(int width)
+void TScrollBox::SetWidth(int pixels)
 {
-    resize(width, height());
+    resize(toLayoutUnits(pixels), height());
     sizeChanged();
 }
 
-void TScrollBox::SetHeight(int height)
+void TScrollBox::SetHeight(int pixels)
 {
-    resize(width(), height);
+    resize(width(), toLayoutUnits(pixels));
     sizeChanged();
+}
+
+int TScrollBox::toLayoutUnits(int pixels) const
+{
+    return static_cast<int>(std::ceil(pixels / devicePixelRatioF()));
 }
 
 void TScrollBox::SetClient(QWidget* client)

@@ -6,9 +6,10 @@ class TScrollBox : public QFrame {
     Q_OBJECT
 public:
     explicit TScrollBox(QWidget* parent);
-    // The box's outer size; its child follows as the inside, never below 0 x 0.
-    void SetWidth(int width);
-    void SetHeight(int height);
+    // The box's outer size in screen pixels, so a picture's pixels span it one to
+    // one on a scaled screen too; its child follows as the inside, never below 0 x 0.
+    void SetWidth(int pixels);
+    void SetHeight(int pixels);
     void SetClient(QWidget* client);
 
 signals:
@@ -16,6 +17,7 @@ signals:
 
 private:
     void sizeChanged();
+    int toLayoutUnits(int pixels) const;
 
     QWidget* client_ = nullptr;
 };

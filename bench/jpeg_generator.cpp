@@ -1,0 +1,184 @@
+#include "jpeg_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <numbers>
+
+#include <jpeglib.h>
+
+namespace {
+
+// A small fast generator: the pictures need noise, not statistics.
+class Noise {
+public:
+    explicit Noise(std::uint64_t seed) : state_(seed | 1) {}
+    std::uint32_t Next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 16);
+    }
+    // Uniform in [-1, 1].
+    float Signed() { return static_cast<float>(Next() & 0xFFFF) / 32767.5f - 1.0f; }
+
+private:
+    std::uint64_t state_;
+};
+
+// Random values on a square grid, interpolated: texture at the scale of the cell.
+class ValueNoise {
+public:
+    ValueNoise(int width, int height, int cell, Noise& noise)
+        : cell_(cell), columns_(width / cell + 2), values_(static_cast<std::size_t>(columns_) * (height / cell + 2))
+    {
+        for (float& value : values_)
+            value = noise.Signed();
+    }
+    // Fills out[x] for every x of row y.
+    void Row(int y, std::vector<float>& out) const
+    {
+        const int gy = y / cell_;
+        const float fy = static_cast<float>(y % cell_) / cell_;
+        const float* top = &values_[static_cast<std::size_t>(gy) * columns_];
+        const float* bottom = top + columns_;
+        for (int x = 0; x < static_cast<int>(out.size()); ++x) {
+            const int gx = x / cell_;
+            const float fx = static_cast<float>(x % cell_) / cell_;
+            const float upper = top[gx] + (top[gx + 1] - top[gx]) * fx;
+            const float lower = bottom[gx] + (bottom[gx + 1] - bottom[gx]) * fx;
+            out[x] = upper + (lower - upper) * fy;
+        }
+    }
+
+private:
+    int cell_;
+    int columns_;
+    std::vector<float> values_;
+};
+
+// A few slow waves along one axis: the large shapes and the light of a scene.
+std::vector<float> Waves(int length, float amplitude, float cycles, float phase)
+{
+    std::vector<float> wave(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(length);
+        wave[i] = amplitude
+            * (std::sin(2 * std::numbers::pi_v<float> * (cycles * t + phase))
+               + 0.4f * std::sin(2 * std::numbers::pi_v<float> * (2.7f * cycles * t + 2 * phase)));
+    }
+    return wave;
+}
+
+unsigned char Clamp(float value)
+{
+    return static_cast<unsigned char>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+}
+
+class PhotoRows {
+public:
+    explicit PhotoRows(const GeneratedJpeg& spec)
+        : spec_(spec), noise_(0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(spec.width) * 31 ^ spec.height),
+          coarse_(spec.width, spec.height, 14, noise_), fine_(spec.width, spec.height, 3, noise_),
+          lightX_(Waves(spec.width, 45, 1.3f, 0.1f)), lightY_(Waves(spec.height, 35, 0.9f, 0.6f)),
+          redX_(Waves(spec.width, 25, 0.7f, 0.3f)), blueY_(Waves(spec.height, 30, 1.1f, 0.8f)),
+          maskX_(Waves(spec.width, 1, 1.7f, 0.2f)), maskY_(Waves(spec.height, 1, 1.2f, 0.4f)),
+          coarseRow_(spec.width), fineRow_(spec.width),
+          row_(static_cast<std::size_t>(spec.width) * (spec.grayscale ? 1 : 3))
+    {
+    }
+
+    unsigned char* Row(int y)
+    {
+        coarse_.Row(y, coarseRow_);
+        fine_.Row(y, fineRow_);
+        unsigned char* out = row_.data();
+        for (int x = 0; x < spec_.width; ++x) {
+            // Textured ground where the mask is high, smooth sky elsewhere.
+            const float mask = std::clamp(maskX_[x] * maskY_[y] + 0.3f, 0.0f, 1.0f);
+            const float texture = mask * (50 * coarseRow_[x] + 40 * fineRow_[x]);
+            const float light = 118 + lightX_[x] + lightY_[y] + texture;
+            if (spec_.grayscale) {
+                *out++ = Clamp(light + 9 * noise_.Signed());
+                continue;
+            }
+            *out++ = Clamp(light + redX_[x] + 0.3f * texture + 9 * noise_.Signed());
+            *out++ = Clamp(light - 0.2f * redX_[x] + 9 * noise_.Signed());
+            *out++ = Clamp(light + blueY_[y] - 0.5f * texture + 10 * noise_.Signed());
+        }
+        return row_.data();
+    }
+
+private:
+    GeneratedJpeg spec_;
+    Noise noise_;
+    ValueNoise coarse_, fine_;
+    std::vector<float> lightX_, lightY_, redX_, blueY_, maskX_, maskY_;
+    std::vector<float> coarseRow_, fineRow_;
+    std::vector<unsigned char> row_;
+};
+
+int RemoveOne(const char* path, const struct stat*, int, FTW*)
+{
+    return std::remove(path);
+}
+
+}  // namespace
+
+std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);  // a compression error ends the benchmark
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(spec.width);
+    info.image_height = static_cast<JDIMENSION>(spec.height);
+    info.input_components = spec.grayscale ? 1 : 3;
+    info.in_color_space = spec.grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, spec.quality, TRUE);
+    info.optimize_coding = TRUE;  // as cameras' and editors' files usually are
+    if (spec.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    PhotoRows rows(spec);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = rows.Row(static_cast<int>(info.next_scanline));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orlavo-bench-XXXXXX";
+    if (mkdtemp(pattern.data()))
+        path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!path_.empty())
+        nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}

@@ -1,0 +1,274 @@
+// Start-up of the real program under a private Xvfb: from exec to its window being
+// mapped, heard as the server's map event. Every run starts in a folder of
+// pictures with a home folder of pictures, both watched with inotify: start-up must
+// open neither a picture nor a folder of them.
+#include "bench_registry.h"
+#include "jpeg_generator.h"
+#include "timing.h"
+#include "x_display.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kDefaultRounds = 7;
+constexpr auto kMapTimeout = std::chrono::seconds(30);
+// How long the program runs on after its window shows: a read deferred to the
+// first turns of the event loop is still start-up.
+constexpr auto kSettle = std::chrono::milliseconds(500);
+
+constexpr const char* kBareWindowFlag = "--bare-window";
+
+std::string OwnPath()
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    return length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string ViewerPath()
+{
+    const std::string self = OwnPath();
+    return self.substr(0, self.rfind('/') + 1) + "orlavo";
+}
+
+// The reference: the least a Qt Widgets program does to show a window of the same
+// size and title with some text in it (run as this program with a hidden flag).
+int ShowBareWindow()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Orlavo"));
+    window.resize(546, 397);
+    QLabel label(QStringLiteral("Delay in seconds"), &window);
+    window.show();
+    return QApplication::exec();
+}
+
+// Reports every open or read of the watched folders and the files directly in them.
+class AccessWatch {
+public:
+    AccessWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~AccessWatch()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    AccessWatch(const AccessWatch&) = delete;
+    AccessWatch& operator=(const AccessWatch&) = delete;
+
+    bool Watch(const std::string& folder)
+    {
+        const int wd = fd_ < 0 ? -1 : inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
+        if (wd < 0)
+            return false;
+        folders_.resize(std::max<std::size_t>(folders_.size(), static_cast<std::size_t>(wd) + 1));
+        folders_[static_cast<std::size_t>(wd)] = folder;
+        return true;
+    }
+
+    // What was opened or read since the last call, one "folder[/name] (open|read)" each.
+    std::vector<std::string> Accesses()
+    {
+        std::vector<std::string> seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                std::string what = folders_[static_cast<std::size_t>(event->wd)];
+                if (event->len > 0)
+                    what += std::string("/") + event->name;
+                what += event->mask & IN_OPEN ? " (open)" : " (read)";
+                seen.push_back(what);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int fd_;
+    std::vector<std::string> folders_;
+};
+
+// Lists the folder and reads a picture in it, as a control that the watch hears both.
+bool WatchHearsAccesses(AccessWatch& watch, const std::string& folder)
+{
+    if (DIR* listing = opendir(folder.c_str()))
+        closedir(listing);
+    std::ifstream(folder + "/a.jpg").get();
+    const std::vector<std::string> heard = watch.Accesses();
+    const auto has = [&heard](const std::string& what) {
+        return std::find(heard.begin(), heard.end(), what) != heard.end();
+    };
+    return has(folder + " (open)") && has(folder + "/a.jpg (open)") && has(folder + "/a.jpg (read)");
+}
+
+// The environment with these variables set (replacing what it had).
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable(*entry);
+        bool replaced = false;
+        for (const std::string& setting : settings)
+            replaced = replaced || variable.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+        if (!replaced)
+            result.push_back(variable);
+    }
+    result.insert(result.end(), settings.begin(), settings.end());
+    return result;
+}
+
+pid_t Launch(std::vector<std::string> arguments, const std::string& folder, std::vector<std::string> environment)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+void Stop(pid_t child)
+{
+    kill(child, SIGTERM);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+int RoundsFrom(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--rounds"))
+            return std::max(1, std::atoi(argv[i + 1]));
+    return kDefaultRounds;
+}
+
+// A folder holding a few small pictures.
+bool MakePictureFolder(const std::string& folder)
+{
+    if (mkdir(folder.c_str(), 0755) != 0)
+        return false;
+    const std::vector<unsigned char> picture = MakePhotoJpeg({640, 480, false, false});
+    return WriteBytes(folder + "/a.jpg", picture) && WriteBytes(folder + "/b.jpg", picture);
+}
+
+int RunStartup(int argc, char** argv)
+{
+    if (argc >= 2 && !std::strcmp(argv[1], kBareWindowFlag))
+        return ShowBareWindow();
+    const int rounds = RoundsFrom(argc, argv);
+    const std::string viewer = ViewerPath();
+    if (access(viewer.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "startup: %s not found: build the orlavo target too\n", viewer.c_str());
+        return 1;
+    }
+    ScratchFolder scratch;
+    const std::string pictures = scratch.FilePath("pictures"), home = scratch.FilePath("home");
+    if (!scratch.IsValid() || !MakePictureFolder(pictures) || !MakePictureFolder(home)
+        || !MakePictureFolder(home + "/Pictures")) {
+        std::fprintf(stderr, "startup: cannot make the picture folders\n");
+        return 1;
+    }
+    PrivateXServer server;
+    if (!server.IsRunning()) {
+        std::fprintf(stderr, "startup: Xvfb did not start\n");
+        return 1;
+    }
+    MapWatcher watcher(server.Display());
+    AccessWatch accesses;
+    if (!watcher.IsConnected() || !accesses.Watch(pictures) || !accesses.Watch(home)
+        || !accesses.Watch(home + "/Pictures")) {
+        std::fprintf(stderr, "startup: cannot watch the X server or the picture folders\n");
+        return 1;
+    }
+    const std::vector<std::string> environment = EnvironmentWith(
+        {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + home});
+
+    std::printf("load before: %s; %s under Xvfb %s, started in a folder of pictures, HOME a folder of pictures\n",
+                LoadAverage().c_str(), viewer.c_str(), server.Display().c_str());
+    // Milliseconds from exec to the window mapped; negative when it never was.
+    const auto timeStart = [&](std::vector<std::string> command) {
+        watcher.Forget();
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = Launch(std::move(command), pictures, environment);
+        const bool mapped = child > 0 && watcher.WaitForMapped("Orlavo", start + kMapTimeout);
+        const double ms = MillisecondsSince(start);
+        if (child > 0) {
+            std::this_thread::sleep_for(kSettle);
+            Stop(child);
+        }
+        return mapped ? ms : -1.0;
+    };
+    std::vector<double> viewerTimes, bareTimes;
+    std::vector<std::string> seen;
+    int status = 0;
+    for (int run = 0; run <= rounds && status == 0; ++run) {  // run 0: the first start, caches as they come
+        const double viewerMs = timeStart({viewer});
+        for (std::string& access : accesses.Accesses())
+            seen.push_back(std::move(access));
+        const double bareMs = timeStart({OwnPath(), "startup", kBareWindowFlag});
+        if (viewerMs < 0 || bareMs < 0) {
+            std::fprintf(stderr, "startup: no window titled \"Orlavo\" was mapped\n");
+            status = 1;
+        } else if (run == 0) {
+            std::printf("first start: viewer %.1f ms, bare Qt window %.1f ms\n", viewerMs, bareMs);
+        } else {
+            viewerTimes.push_back(viewerMs);
+            bareTimes.push_back(bareMs);
+        }
+    }
+    if (!viewerTimes.empty()) {
+        const Spread v = SpreadOf(viewerTimes), b = SpreadOf(bareTimes);
+        std::printf("exec to window mapped, %zu interleaved starts each, median [min..max]:\n", viewerTimes.size());
+        std::printf("  orlavo                          %7.1f ms [%6.1f..%6.1f]\n", v.median, v.min, v.max);
+        std::printf("  bare Qt window (this program)   %7.1f ms [%6.1f..%6.1f]\n", b.median, b.min, b.max);
+    }
+    const bool heard = WatchHearsAccesses(accesses, pictures);
+    std::printf("pictures or picture folders opened or read while starting (inotify): %s; control (the "
+                "benchmark itself listing the folder and reading a picture) %s\n",
+                seen.empty() ? "none" : "", heard ? "heard" : "NOT heard");
+    for (const std::string& access : seen)
+        std::printf("  %s\n", access.c_str());
+    std::printf("load after: %s\n", LoadAverage().c_str());
+    return seen.empty() && heard ? status : 1;
+}
+
+const BenchmarkRegistration registration(
+    "startup", "exec to a mapped window of the real program under Xvfb, no picture or folder read [--rounds N]",
+    RunStartup);
+
+}  // namespace

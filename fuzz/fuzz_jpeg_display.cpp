@@ -1,0 +1,118 @@
+// Arbitrary bytes taken the way the viewer takes a file: written to disk, loaded by
+// the probe and by the shown picture, then painted whole (the decoding paint) and
+// painted again. Our failure classes are expected outcomes; anything else that
+// escapes, and any broken promise checked below, is a crash.
+#include "platform/failures.h"
+#include "platform/jpeg_image.h"
+#include "platform/picture.h"
+#include "platform/pixel_format.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Larger pictures go through both loads but are not decoded: one run stays far
+// inside the fuzzer's time and memory limits.
+constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 20;
+
+std::string folder;
+std::string filePath;
+
+void RemoveScratch()
+{
+    unlink(filePath.c_str());
+    rmdir(folder.c_str());
+}
+
+void WriteInput(const std::uint8_t* data, std::size_t size)
+{
+    const int fd = open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::perror(filePath.c_str());
+        std::abort();
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = write(fd, data + done, size - done);
+        if (written <= 0) {
+            std::perror(filePath.c_str());
+            std::abort();
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    close(fd);
+}
+
+// The paint of the picture area, minus the widget: the whole picture is visible.
+// True when it failed with one of our failures.
+bool PaintFails(TGraphic& picture, QPainter& painter)
+{
+    try {
+        picture.Draw(painter, QRect(0, 0, picture.Width(), picture.Height()));
+    } catch (const Exception&) {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication application(*argc, *argv);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orlavo-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    folder = pattern;
+    filePath = folder + "/input.jpg";
+    std::atexit(RemoveScratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    WriteInput(data, size);
+    // Odd sizes take the 8-bit screen's path: both outputs get fuzzed, no byte spent.
+    SetJpegOutputIs8Bit(size % 2 == 1);
+
+    TJPEGImage probe;
+    TPicture picture;
+    try {
+        probe.LoadFromFile(filePath);
+        picture.LoadFromFile(filePath);
+    } catch (const Exception&) {
+        return 0;
+    }
+    auto* shown = dynamic_cast<TJPEGImage*>(picture.Graphic());
+    if (!shown || shown->Width() != probe.Width() || shown->Height() != probe.Height())
+        __builtin_trap();
+    const std::int64_t pixels = std::int64_t{shown->Width()} * shown->Height();
+    if (pixels == 0 || pixels > kMaxDecodedPixels)
+        return 0;
+
+    QImage target(shown->Width(), shown->Height(), QImage::Format_RGB32);
+    QPainter painter(&target);
+    const bool failed = PaintFails(*shown, painter);
+    // A decoding that got its bitmap has the header's size, whatever it met later.
+    const QImage& bitmap = shown->Bitmap();
+    if (bitmap.isNull() ? !failed : bitmap.size() != QSize(shown->Width(), shown->Height()))
+        __builtin_trap();
+    // A failed decoding is reported once; later paints draw what was kept.
+    if (PaintFails(*shown, painter))
+        __builtin_trap();
+    return 0;
+}

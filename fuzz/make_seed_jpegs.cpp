@@ -1,0 +1,34 @@
+// Writes small JPEG files of every kind the decoder handles into the folder named
+// on the command line: the fuzzers' generated seeds. Small, so each run is fast.
+#include "tests/support/jpeg_fixtures.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::vector<std::pair<const char*, JpegSpec>> seeds{
+        {"baseline", {32, 24}},
+        {"partial-blocks", {37, 23}},
+        {"one-pixel", {1, 1}},
+        {"progressive", {32, 24, JpegColors::Rgb, true}},
+        {"progressive-12-scans", {32, 24, JpegColors::Rgb, true, 12}},
+        {"restart-markers", {48, 32, JpegColors::Rgb, false, 0, 2}},
+        {"grayscale", {29, 17, JpegColors::Grayscale}},
+        {"progressive-grayscale", {29, 17, JpegColors::Grayscale, true}},
+        {"adobe-cmyk", {16, 16, JpegColors::AdobeCmyk}},
+        {"adobe-ycck", {16, 16, JpegColors::AdobeYcck}},
+        {"plain-cmyk", {16, 16, JpegColors::PlainCmyk}},
+        {"low-quality", {40, 30, JpegColors::Rgb, false, 0, 0, 5}},
+    };
+    for (const auto& [name, spec] : seeds)
+        WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(spec));
+    return 0;
+}
