@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+// Below this a bitmap takes 4 KiB pages. Above it, a page fault costs more than
+// clearing a whole huge page, so even a bitmap smaller than one gets a huge page.
+constexpr std::size_t kSmallBitmap = std::size_t{64} << 10;
 
 struct Mapping {
     void* address;
@@ -29,14 +32,14 @@ std::size_t BytesPerLine(int width, QImage::Format format)
     return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
 }
 
-// Maps at least `length` bytes into mapping. Large mappings start on a huge-page
+// Maps at least `length` bytes into mapping. Larger mappings start on a huge-page
 // boundary and span whole huge pages: over-map by one huge page and give the
 // slack on both sides back.
 bool MapPixels(std::size_t length, Mapping& mapping)
 {
     const int protection = PROT_READ | PROT_WRITE;
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-    if (length < kHugePage) {
+    if (length < kSmallBitmap) {
         void* address = mmap(nullptr, length, protection, flags, -1, 0);
         mapping = {address, length};
         return address != MAP_FAILED;

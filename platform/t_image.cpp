@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <new>
 
@@ -18,9 +19,15 @@ void TImage::paintEvent(QPaintEvent* event)
     TGraphic* graphic = picture_.Graphic();
     if (!graphic)
         return;
-    const QRect visible = event->rect() & rect();
+    // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
+    // also where the window is scaled for a high-density screen.
+    const qreal scale = devicePixelRatioF();
+    const QRect exposed = event->rect() & rect();
+    const QRect visible(QPoint(qFloor(exposed.x() * scale), qFloor(exposed.y() * scale)),
+                        QPoint(qCeil((exposed.right() + 1) * scale) - 1, qCeil((exposed.bottom() + 1) * scale) - 1));
     QPainter painter(this);
-    painter.setClipRect(visible);
+    painter.setClipRect(exposed);
+    painter.scale(1 / scale, 1 / scale);
     // Qt is built without exceptions: nothing may leave this handler.
     try {
         graphic->Draw(painter, visible);
