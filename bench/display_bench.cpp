@@ -4,6 +4,7 @@
 // against Qt's own JPEG reader (what Qt-based viewers do).
 #include "bench_registry.h"
 #include "jpeg_generator.h"
+#include "scratch_folder.h"
 #include "limit_decoder.h"
 #include "timing.h"
 #include "viewer_display.h"
@@ -32,10 +33,15 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"1 MP baseline", {1152, 864, false, false}},      {"1 MP progressive", {1152, 864, true, false}},
-    {"12 MP baseline", {4000, 3000, false, false}},    {"12 MP progressive", {4000, 3000, true, false}},
-    {"24 MP baseline", {6000, 4000, false, false}},    {"24 MP progressive", {6000, 4000, true, false}},
-    {"50 MP baseline", {8688, 5792, false, false}},    {"50 MP progressive", {8688, 5792, true, false}},
+    {"0.5 MP baseline", {800, 600, false, false}},
+    {"1 MP baseline", {1152, 864, false, false}},
+    {"1 MP progressive", {1152, 864, true, false}},
+    {"12 MP baseline", {4000, 3000, false, false}},
+    {"12 MP progressive", {4000, 3000, true, false}},
+    {"24 MP baseline", {6000, 4000, false, false}},
+    {"24 MP progressive", {6000, 4000, true, false}},
+    {"50 MP baseline", {8688, 5792, false, false}},
+    {"50 MP progressive", {8688, 5792, true, false}},
     {"12 MP grayscale", {4000, 3000, false, true}},
 };
 
@@ -105,14 +111,6 @@ bool PreparePeer()
 
 // ---- the run -------------------------------------------------------------------
 
-int RoundsFrom(int argc, char** argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds"))
-            return std::max(1, std::atoi(argv[i + 1]));
-    return kDefaultRounds;
-}
-
 bool MakePictures(const ScratchFolder& folder, std::vector<Picture>& pictures)
 {
     std::printf("generating pictures (photograph-like content, quality 90, optimised Huffman tables)...\n");
@@ -139,6 +137,18 @@ struct Series {
     }
     Spread Of(bool cpuTime) const { return SpreadOf(cpuTime ? cpu : wall); }
 };
+
+// The median of the round-by-round ratios: a round's A and B ran one after the
+// other, so this ratio shrugs off the machine's slow swings better.
+double PairedRatio(const Series& a, const Series& b, bool cpuTime)
+{
+    const std::vector<double>& top = cpuTime ? a.cpu : a.wall;
+    const std::vector<double>& bottom = cpuTime ? b.cpu : b.wall;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < top.size() && i < bottom.size(); ++i)
+        ratios.push_back(top[i] / bottom[i]);
+    return SpreadOf(ratios).median;
+}
 
 struct Figures {
     Series a, b, c;
@@ -182,7 +192,7 @@ void PrintHeader(const char* clock)
 {
     std::printf("\n%s, ms as median [min..max]\n", clock);
     std::printf("%-18s %5s %6s %4s | %-25s | %-25s | %-25s | %5s %5s %5s %7s %5s %s\n", "picture", "MP", "MiB",
-                "bpp", "A viewer", "B limit", "C QImageReader", "A/B", "min", "C/B", "A<C by", "paint", "A=B");
+                "bpp", "A viewer", "B limit", "C QImageReader", "A/B", "pair", "C/B", "A<C by", "paint", "A=B");
 }
 
 void PrintRow(const Picture& picture, const Figures& f, bool withPeer, bool cpuTime)
@@ -198,7 +208,8 @@ void PrintRow(const Picture& picture, const Figures& f, bool withPeer, bool cpuT
     std::printf("%-18s %5.1f %6.2f %4.2f | %s | %s | %s | %5.3f %5.3f %5.3f %+6.1f%% %5.2f %s%s%s\n",
                 picture.source->label, pixels / 1e6, picture.bytes.size() / 1048576.0,
                 picture.bytes.size() * 8 / pixels, cell(a).c_str(), cell(b).c_str(),
-                withPeer ? cell(c).c_str() : "       (no jpeg plugin)", a.median / b.median, a.min / b.min,
+                withPeer ? cell(c).c_str() : "       (no jpeg plugin)", a.median / b.median,
+                PairedRatio(f.a, f.b, cpuTime),
                 withPeer ? c.median / b.median : 0.0, withPeer ? (1 - a.median / c.median) * 100 : 0.0,
                 f.repaint.median, f.samePixels ? "same" : "DIFFERENT",
                 f.decodedOnce && f.decodedOk ? "" : "  (decode missing or failed)",
@@ -257,23 +268,9 @@ void ReportFirstTouch(int rounds)
     std::printf("  already touched, write only %7.1f ms [%6.1f..%6.1f]\n", r.median, r.min, r.max);
 }
 
-std::string TransparentHugePages()
-{
-    std::string mode = "unknown";
-    if (std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, file)) {
-            mode = line;
-            mode.erase(mode.find_last_not_of(" \n") + 1);
-        }
-        std::fclose(file);
-    }
-    return mode;
-}
-
 int RunDisplay(int argc, char** argv)
 {
-    const int rounds = RoundsFrom(argc, argv);
+    const int rounds = RoundsOption(argc, argv, kDefaultRounds);
     ScratchFolder folder;
     std::vector<Picture> pictures;
     if (!folder.IsValid() || !MakePictures(folder, pictures))
@@ -293,7 +290,7 @@ int RunDisplay(int argc, char** argv)
     LimitDecoder limit(largest);
 
     std::printf("load before: %s; transparent huge pages: %s; %d interleaved rounds A B C per picture\n",
-                LoadAverage().c_str(), TransparentHugePages().c_str(), rounds);
+                LoadAverage().c_str(), FirstLineOf("/sys/kernel/mm/transparent_hugepage/enabled").c_str(), rounds);
     std::fflush(stdout);
     std::vector<Figures> figures;
     int status = 0;
@@ -311,9 +308,9 @@ int RunDisplay(int argc, char** argv)
         return 1;
     }
     std::printf("A = ShowPicture + first paint (the viewer), B = libjpeg-turbo from memory into a touched buffer "
-                "(the limit),\nC = QImageReader (the peer); A/B of the medians and of the minima; A<C by: how "
-                "much less time A takes than C;\npaint: a later paint of the visible part (no decoding), wall ms; "
-                "A=B: A's bitmap holds B's pixels\n");
+                "(the limit),\nC = QImageReader (the peer); A/B: of the medians; pair: the median of each round's "
+                "A/B;\nA<C by: how much less time A takes than C; paint: a later paint of the visible part (no "
+                "decoding),\nwall ms; A=B: A's bitmap holds B's pixels\n");
     for (const bool cpuTime : {false, true}) {
         PrintHeader(cpuTime ? "CPU time of the thread (leaves out waiting for a core)" : "wall clock");
         for (std::size_t i = 0; i < pictures.size(); ++i)

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
-#include <ftw.h>
 #include <numbers>
 
 #include <jpeglib.h>
@@ -122,11 +121,6 @@ private:
     std::vector<unsigned char> row_;
 };
 
-int RemoveOne(const char* path, const struct stat*, int, FTW*)
-{
-    return std::remove(path);
-}
-
 }  // namespace
 
 std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec)
@@ -158,27 +152,4 @@ std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec)
     std::vector<unsigned char> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-ScratchFolder::ScratchFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orlavo-bench-XXXXXX";
-    if (mkdtemp(pattern.data()))
-        path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    if (!path_.empty())
-        nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
 }

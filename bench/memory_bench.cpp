@@ -5,6 +5,7 @@
 // the peak is that display's alone; the same child times that first display.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
+#include "scratch_folder.h"
 #include "limit_decoder.h"
 #include "timing.h"
 #include "viewer_display.h"
@@ -80,6 +81,7 @@ int DisplayInChild(const std::string& path)
         displayMs = MillisecondsOf([&] { DisplayAndPaint(window, path); });
     } catch (const Exception& failure) {
         std::fprintf(stderr, "memory: %s\n", failure.message().c_str());
+        frmMain = nullptr;
         return 1;
     }
     const ProcessMemory after = ReadProcessMemory();
@@ -148,7 +150,9 @@ double MiB(double bytes)
     return bytes / 1048576.0;
 }
 
-bool Report(const char* label, const GeneratedJpeg& spec, std::size_t fileBytes, const ChildFigures& f)
+// With `target`, the peak is held to the floor plus the allowance; otherwise it is
+// shown for information.
+bool Report(const char* label, const GeneratedJpeg& spec, std::size_t fileBytes, const ChildFigures& f, bool target)
 {
     const double bitmap = double(LimitDecoder::OutputBytes(spec.width, spec.height, false));
     const double floor = 2.0 * double(fileBytes) + bitmap;
@@ -161,15 +165,19 @@ bool Report(const char* label, const GeneratedJpeg& spec, std::size_t fileBytes,
                 spec.width, spec.height, MiB(fileBytes), MiB(bitmap), MiB(floor));
     std::printf("  process resident before the display %.1f MiB (peak %s)\n", f.before.residentKiB / 1024.0,
                 f.peakReset ? "reset through /proc/self/clear_refs" : "not resettable: the peak so far subtracted");
-    std::printf("  peak during the display  %8.2f MiB above it = floor %+.2f MiB (target: at most floor + %.0f): %s\n",
-                MiB(peak), MiB(peak - floor), kAllowanceMiB, met ? "met" : "NOT met");
+    std::printf("  peak during the display  %8.2f MiB above it = floor %+.2f MiB", MiB(peak), MiB(peak - floor));
+    if (target)
+        std::printf(" (target: at most floor + %.0f): %s\n", kAllowanceMiB, met ? "met" : "NOT met");
+    else
+        std::printf(" (no target: decoding a progressive picture holds libjpeg's coefficients of the whole "
+                    "picture, 3 bytes a pixel at 4:2:0)\n");
     std::printf("  resident after the display %6.2f MiB above it (file + bitmap = %.2f MiB)\n", MiB(resident),
                 MiB(double(fileBytes) + bitmap));
     std::printf("  first display in a fresh process %.1f ms; the limit (libjpeg-turbo, touched buffer) %.1f ms: "
                 "%.3f x\n",
                 f.displayMs, f.limitMs, f.displayMs / f.limitMs);
     std::fflush(stdout);
-    return met && f.limitDecoded;
+    return (met || !target) && f.limitDecoded;
 }
 
 int RunMemory(int argc, char** argv)
@@ -180,10 +188,10 @@ int RunMemory(int argc, char** argv)
     struct Case {
         const char* label;
         GeneratedJpeg spec;
-        bool target;  // progressive decoding needs libjpeg's whole-picture coefficient buffer
+        bool target;
     };
     const Case cases[] = {{"50 MP baseline", {8688, 5792, false, false}, true},
-                          {"50 MP progressive (for information)", {8688, 5792, true, false}, false}};
+                          {"50 MP progressive", {8688, 5792, true, false}, false}};
     ScratchFolder folder;
     if (!folder.IsValid())
         return 1;
@@ -198,7 +206,7 @@ int RunMemory(int argc, char** argv)
             status = 1;
             continue;
         }
-        if (!Report(c.label, c.spec, bytes.size(), figures) && c.target)
+        if (!Report(c.label, c.spec, bytes.size(), figures, c.target))
             status = 1;
     }
     std::printf("load after: %s\n", LoadAverage().c_str());

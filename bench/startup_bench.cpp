@@ -4,6 +4,7 @@
 // open neither a picture nor a folder of them.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
+#include "scratch_folder.h"
 #include "timing.h"
 #include "x_display.h"
 
@@ -169,14 +170,6 @@ void Stop(pid_t child)
     }
 }
 
-int RoundsFrom(int argc, char** argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--rounds"))
-            return std::max(1, std::atoi(argv[i + 1]));
-    return kDefaultRounds;
-}
-
 // A folder holding a few small pictures.
 bool MakePictureFolder(const std::string& folder)
 {
@@ -190,7 +183,7 @@ int RunStartup(int argc, char** argv)
 {
     if (argc >= 2 && !std::strcmp(argv[1], kBareWindowFlag))
         return ShowBareWindow();
-    const int rounds = RoundsFrom(argc, argv);
+    const int rounds = RoundsOption(argc, argv, kDefaultRounds);
     const std::string viewer = ViewerPath();
     if (access(viewer.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "startup: %s not found: build the orlavo target too\n", viewer.c_str());

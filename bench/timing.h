@@ -1,8 +1,11 @@
 #pragma once
-// Wall-clock timing and the summary of repeated measurements.
+// Timing, the summary of repeated measurements, and the state of the machine to
+// print beside them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -56,12 +59,21 @@ inline Spread SpreadOf(std::vector<double> times)
     return {median, times.front(), times.back()};
 }
 
-// The machine's load averages, to print beside figures taken on a shared machine.
-inline std::string LoadAverage()
+// The value of a "--rounds N" option among a benchmark's arguments, at least 1.
+inline int RoundsOption(int argc, char** argv, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--rounds"))
+            return std::max(1, std::atoi(argv[i + 1]));
+    return fallback;
+}
+
+// The first line of a small text file (a /proc or /sys entry), "?" when unreadable.
+inline std::string FirstLineOf(const char* path)
 {
     std::string text = "?";
-    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
+    if (std::FILE* file = std::fopen(path, "r")) {
+        char line[256] = {};
         if (std::fgets(line, sizeof line, file)) {
             text = line;
             text.erase(text.find_last_not_of(" \n") + 1);
@@ -69,4 +81,10 @@ inline std::string LoadAverage()
         std::fclose(file);
     }
     return text;
+}
+
+// The machine's load averages, to print beside figures taken on a shared machine.
+inline std::string LoadAverage()
+{
+    return FirstLineOf("/proc/loadavg");
 }

@@ -9,7 +9,7 @@
 
 struct ForeignFormat {
     bool (*hasSignature)(const unsigned char* data, size_t size);
-    [[noreturn]] void (*reject)();
+    void (*reject)();  // throws; [[noreturn]] cannot be put on a pointer (clang refuses it)
     const char* qtFormat;  // nullptr where Qt has no reader
 };
 

@@ -177,6 +177,10 @@ void TJPEGImage::Decode()
     // Allocated before decoding, so the rows decoded before a failure are kept.
     const jpeg_decompress_struct& output = decompressor.Info();
     bitmap_ = AllocateBitmap(static_cast<int>(output.output_width), static_cast<int>(output.output_height), format);
+    // libjpeg's colour map comes with the start; a failure before it must still
+    // leave a bitmap Qt can draw (it crashes on indexed pixels without colours).
+    if (quantized)
+        bitmap_.setColorTable(QList<QRgb>(kQuantizedColors, qRgb(0, 0, 0)));
     auto start = [](j_decompress_ptr info) { jpeg_start_decompress(info); };
     decompressor.Run(start);
     if (quantized)

@@ -1,7 +1,7 @@
 // What a folder can hold besides pictures, met through the real display and
 // listing: things named *.jpg that are no regular file, files that change between
 // the listing and the display, names the file system allows but text does not,
-// and a very large folder. Each ends in its behaviour and message with the picture
+// and a very large folder. Each failure ends in its exact message with the picture
 // area as it was; a hang fails the run through the watchdog.
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
@@ -19,7 +19,6 @@
 
 #include <QtTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -1,11 +1,13 @@
 // Files nobody here made, shown the way a user shows them: every file of the
 // broken-JPEG collection and of libjpeg-turbo's reference pictures, copied under a
-// .jpg name, goes through ShowPicture and is painted. Each must end in a shown
-// picture or in exactly one report, within seconds, and always in the outcome
-// recorded for it below, so a change of behaviour shows.
+// .jpg name, goes through ShowPicture and is painted, for a true-colour screen and
+// for an 8-bit one. Each must end in a shown picture or in exactly one report,
+// within seconds, and always in the outcome recorded for it below (the same for
+// both screens), so a change of behaviour shows.
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
+#include "platform/pixel_format.h"
 #include "platform/t_image.h"
 #include "platform/t_scroll_box.h"
 #include "tests/hostile/watchdog.h"
@@ -214,6 +216,8 @@ private slots:
         folder.reset();
     }
 
+    void cleanup() { SetJpegOutputIs8Bit(false); }
+
     void init()
     {
         ShowPicture(*window, folder->Write("before.jpg", MakeJpeg({.width = 50, .height = 40})));
@@ -233,25 +237,30 @@ private slots:
     void everyFileEndsInAPictureOrOneReport_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("eightBit");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        for (const QString& file : CorpusFiles()) {
-            const auto found = Expectations().find(file);
-            const Expectation expectation =
-                found == Expectations().end() ? Expectation{Outcome::Shown, "(not recorded)"} : found->second;
-            QTest::newRow(qPrintable(file)) << file << expectation.outcome << QString(expectation.message);
-        }
+        for (const bool eightBit : {false, true})
+            for (const QString& file : CorpusFiles()) {
+                const auto found = Expectations().find(file);
+                const Expectation expectation =
+                    found == Expectations().end() ? Expectation{Outcome::Shown, "(not recorded)"} : found->second;
+                QTest::newRow(qPrintable(file + (eightBit ? " (8-bit screen)" : "")))
+                    << file << eightBit << expectation.outcome << QString(expectation.message);
+            }
     }
 
     void everyFileEndsInAPictureOrOneReport()
     {
         QFETCH(QString, file);
+        QFETCH(bool, eightBit);
         QFETCH(Outcome, outcome);
         QFETCH(QString, message);
         // Copied under a .jpg name, so the JPEG loader takes every one of them.
         const QString name = file.section('/', -1);
         const std::string path = folder->Write((name.endsWith(".jpg") ? name : name + ".jpg").toStdString(),
                                                ReadFileBytes(ORLAVO_CORPUS_DIR "/" + file.toStdString()));
+        SetJpegOutputIs8Bit(eightBit);
         TGraphic* before = window->Image1->Picture().Graphic();
         const QSize boxBefore = window->ScrollBox1->size();
 
