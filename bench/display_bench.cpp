@@ -29,7 +29,7 @@ constexpr int kDefaultRounds = 7;
 
 struct Case {
     const char* label;
-    GeneratedJpeg spec;
+    GeneratedJpeg recipe;
 };
 
 const Case kCases[] = {
@@ -77,12 +77,12 @@ bool SameAsLimit(const TfrmMain& window, const LimitDecoder& limit, const Pictur
     if (!shown)
         return false;
     const QImage& bitmap = shown->Bitmap();
-    const GeneratedJpeg& spec = picture.source->spec;
-    if (bitmap.width() != spec.width || bitmap.height() != spec.height)
+    const GeneratedJpeg& recipe = picture.source->recipe;
+    if (bitmap.width() != recipe.width || bitmap.height() != recipe.height)
         return false;
-    const std::size_t stride = LimitDecoder::RowBytes(spec.width, spec.grayscale);
-    const std::size_t used = static_cast<std::size_t>(spec.width) * (spec.grayscale ? 1 : 3);
-    for (int y = 0; y < spec.height; ++y)
+    const std::size_t stride = LimitDecoder::RowBytes(recipe.width, recipe.grayscale);
+    const std::size_t used = static_cast<std::size_t>(recipe.width) * (recipe.grayscale ? 1 : 3);
+    for (int y = 0; y < recipe.height; ++y)
         if (std::memcmp(bitmap.constScanLine(y), limit.Pixels() + y * stride, used) != 0)
             return false;
     return true;
@@ -118,7 +118,7 @@ bool MakePictures(const ScratchFolder& folder, std::vector<Picture>& pictures)
     int index = 0;
     for (const Case& source : kCases) {
         Picture picture{&source, folder.FilePath("picture" + std::to_string(index++) + ".jpg"),
-                        MakePhotoJpeg(source.spec)};
+                        MakePhotoJpeg(source.recipe)};
         if (!WriteBytes(picture.path, picture.bytes)) {
             std::fprintf(stderr, "display: cannot write %s\n", picture.path.c_str());
             return false;
@@ -163,7 +163,7 @@ Figures Measure(TfrmMain& window, LimitDecoder& limit, const Picture& picture, i
 {
     Figures figures;
     QImage peerImage;
-    const bool grayscale = picture.source->spec.grayscale;
+    const bool grayscale = picture.source->recipe.grayscale;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms caches, uncounted
         bool once = false;
         const Elapsed a = DisplayOnce(window, picture.path, once);
@@ -197,8 +197,8 @@ void PrintHeader(const char* clock)
 
 void PrintRow(const Picture& picture, const Figures& f, bool withPeer, bool cpuTime)
 {
-    const GeneratedJpeg& spec = picture.source->spec;
-    const double pixels = double(spec.width) * spec.height;
+    const GeneratedJpeg& recipe = picture.source->recipe;
+    const double pixels = double(recipe.width) * recipe.height;
     const Spread a = f.a.Of(cpuTime), b = f.b.Of(cpuTime), c = f.c.Of(cpuTime);
     const auto cell = [](const Spread& s) {
         char text[48];
@@ -284,9 +284,9 @@ int RunDisplay(int argc, char** argv)
 
     std::size_t largest = 0;
     for (const Picture& picture : pictures)
-        largest = std::max(largest, LimitDecoder::OutputBytes(picture.source->spec.width,
-                                                              picture.source->spec.height,
-                                                              picture.source->spec.grayscale));
+        largest = std::max(largest, LimitDecoder::OutputBytes(picture.source->recipe.width,
+                                                              picture.source->recipe.height,
+                                                              picture.source->recipe.grayscale));
     LimitDecoder limit(largest);
 
     std::printf("load before: %s; transparent huge pages: %s; %d interleaved rounds A B C per picture\n",

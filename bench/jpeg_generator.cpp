@@ -80,14 +80,14 @@ unsigned char Clamp(float value)
 
 class PhotoRows {
 public:
-    explicit PhotoRows(const GeneratedJpeg& spec)
-        : spec_(spec), noise_(0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(spec.width) * 31 ^ spec.height),
-          coarse_(spec.width, spec.height, 14, noise_), fine_(spec.width, spec.height, 3, noise_),
-          lightX_(Waves(spec.width, 45, 1.3f, 0.1f)), lightY_(Waves(spec.height, 35, 0.9f, 0.6f)),
-          redX_(Waves(spec.width, 25, 0.7f, 0.3f)), blueY_(Waves(spec.height, 30, 1.1f, 0.8f)),
-          maskX_(Waves(spec.width, 1, 1.7f, 0.2f)), maskY_(Waves(spec.height, 1, 1.2f, 0.4f)),
-          coarseRow_(spec.width), fineRow_(spec.width),
-          row_(static_cast<std::size_t>(spec.width) * (spec.grayscale ? 1 : 3))
+    explicit PhotoRows(const GeneratedJpeg& recipe)
+        : recipe_(recipe), noise_(0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(recipe.width) * 31 ^ recipe.height),
+          coarse_(recipe.width, recipe.height, 14, noise_), fine_(recipe.width, recipe.height, 3, noise_),
+          lightX_(Waves(recipe.width, 45, 1.3f, 0.1f)), lightY_(Waves(recipe.height, 35, 0.9f, 0.6f)),
+          redX_(Waves(recipe.width, 25, 0.7f, 0.3f)), blueY_(Waves(recipe.height, 30, 1.1f, 0.8f)),
+          maskX_(Waves(recipe.width, 1, 1.7f, 0.2f)), maskY_(Waves(recipe.height, 1, 1.2f, 0.4f)),
+          coarseRow_(recipe.width), fineRow_(recipe.width),
+          row_(static_cast<std::size_t>(recipe.width) * (recipe.grayscale ? 1 : 3))
     {
     }
 
@@ -96,12 +96,12 @@ public:
         coarse_.Row(y, coarseRow_);
         fine_.Row(y, fineRow_);
         unsigned char* out = row_.data();
-        for (int x = 0; x < spec_.width; ++x) {
+        for (int x = 0; x < recipe_.width; ++x) {
             // Textured ground where the mask is high, smooth sky elsewhere.
             const float mask = std::clamp(maskX_[x] * maskY_[y] + 0.3f, 0.0f, 1.0f);
             const float texture = mask * (50 * coarseRow_[x] + 40 * fineRow_[x]);
             const float light = 118 + lightX_[x] + lightY_[y] + texture;
-            if (spec_.grayscale) {
+            if (recipe_.grayscale) {
                 *out++ = Clamp(light + 9 * noise_.Signed());
                 continue;
             }
@@ -113,7 +113,7 @@ public:
     }
 
 private:
-    GeneratedJpeg spec_;
+    GeneratedJpeg recipe_;
     Noise noise_;
     ValueNoise coarse_, fine_;
     std::vector<float> lightX_, lightY_, redX_, blueY_, maskX_, maskY_;
@@ -123,7 +123,7 @@ private:
 
 }  // namespace
 
-std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec)
+std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& recipe)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -132,17 +132,17 @@ std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    info.input_components = spec.grayscale ? 1 : 3;
-    info.in_color_space = spec.grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    info.image_width = static_cast<JDIMENSION>(recipe.width);
+    info.image_height = static_cast<JDIMENSION>(recipe.height);
+    info.input_components = recipe.grayscale ? 1 : 3;
+    info.in_color_space = recipe.grayscale ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, spec.quality, TRUE);
+    jpeg_set_quality(&info, recipe.quality, TRUE);
     info.optimize_coding = TRUE;  // as cameras' and editors' files usually are
-    if (spec.progressive)
+    if (recipe.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    PhotoRows rows(spec);
+    PhotoRows rows(recipe);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = rows.Row(static_cast<int>(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);

@@ -12,4 +12,4 @@ struct GeneratedJpeg {
     int quality = 90;
 };
 
-std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& spec);
+std::vector<unsigned char> MakePhotoJpeg(const GeneratedJpeg& recipe);

@@ -152,9 +152,9 @@ double MiB(double bytes)
 
 // With `target`, the peak is held to the floor plus the allowance; otherwise it is
 // shown for information.
-bool Report(const char* label, const GeneratedJpeg& spec, std::size_t fileBytes, const ChildFigures& f, bool target)
+bool Report(const char* label, const GeneratedJpeg& recipe, std::size_t fileBytes, const ChildFigures& f, bool target)
 {
-    const double bitmap = double(LimitDecoder::OutputBytes(spec.width, spec.height, false));
+    const double bitmap = double(LimitDecoder::OutputBytes(recipe.width, recipe.height, false));
     const double floor = 2.0 * double(fileBytes) + bitmap;
     // Without the reset, the peak before the display is the baseline to subtract.
     const double baseline = (f.peakReset ? f.before.residentKiB : f.before.peakKiB) * 1024.0;
@@ -162,7 +162,7 @@ bool Report(const char* label, const GeneratedJpeg& spec, std::size_t fileBytes,
     const double resident = (f.after.residentKiB - f.before.residentKiB) * 1024.0;
     const bool met = MiB(peak) <= MiB(floor) + kAllowanceMiB;
     std::printf("%s (%d x %d): file %.2f MiB, bitmap %.2f MiB; floor 2 x file + bitmap = %.2f MiB\n", label,
-                spec.width, spec.height, MiB(fileBytes), MiB(bitmap), MiB(floor));
+                recipe.width, recipe.height, MiB(fileBytes), MiB(bitmap), MiB(floor));
     std::printf("  process resident before the display %.1f MiB (peak %s)\n", f.before.residentKiB / 1024.0,
                 f.peakReset ? "reset through /proc/self/clear_refs" : "not resettable: the peak so far subtracted");
     std::printf("  peak during the display  %8.2f MiB above it = floor %+.2f MiB", MiB(peak), MiB(peak - floor));
@@ -187,7 +187,7 @@ int RunMemory(int argc, char** argv)
 
     struct Case {
         const char* label;
-        GeneratedJpeg spec;
+        GeneratedJpeg recipe;
         bool target;
     };
     const Case cases[] = {{"50 MP baseline", {8688, 5792, false, false}, true},
@@ -198,15 +198,15 @@ int RunMemory(int argc, char** argv)
     std::printf("load before: %s\n", LoadAverage().c_str());
     int status = 0;
     for (const Case& c : cases) {
-        const std::string path = folder.FilePath(std::string(c.spec.progressive ? "progressive" : "baseline") + ".jpg");
-        const std::vector<unsigned char> bytes = MakePhotoJpeg(c.spec);
+        const std::string path = folder.FilePath(std::string(c.recipe.progressive ? "progressive" : "baseline") + ".jpg");
+        const std::vector<unsigned char> bytes = MakePhotoJpeg(c.recipe);
         ChildFigures figures;
         if (!WriteBytes(path, bytes) || !RunChild(path, figures)) {
             std::fprintf(stderr, "memory: the display in a child process failed\n");
             status = 1;
             continue;
         }
-        if (!Report(c.label, c.spec, bytes.size(), figures, c.target))
+        if (!Report(c.label, c.recipe, bytes.size(), figures, c.target))
             status = 1;
     }
     std::printf("load after: %s\n", LoadAverage().c_str());

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const std::vector<std::pair<const char*, JpegSpec>> seeds{
+    const std::vector<std::pair<const char*, JpegRecipe>> seeds{
         {"baseline", {32, 24}},
         {"partial-blocks", {37, 23}},
         {"one-pixel", {1, 1}},
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         {"plain-cmyk", {16, 16, JpegColors::PlainCmyk}},
         {"low-quality", {40, 30, JpegColors::Rgb, false, 0, 0, 5}},
     };
-    for (const auto& [name, spec] : seeds)
-        WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(spec));
+    for (const auto& [name, recipe] : seeds)
+        WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(recipe));
     return 0;
 }

@@ -111,7 +111,7 @@ void JpegDecodingTest::sameAsPlainLibjpeg_data()
     QTest::addColumn<Bytes>("data");
     QTest::addColumn<bool>("eightBit");
 
-    const JpegSpec progressive{64, 48, JpegColors::Rgb, true};
+    const JpegRecipe progressive{64, 48, JpegColors::Rgb, true};
     QTest::newRow("baseline") << MakeJpeg({64, 48}) << false;
     QTest::newRow("partial blocks") << MakeJpeg({37, 23}) << false;
     QTest::newRow("one pixel") << MakeJpeg({1, 1}) << false;
@@ -198,17 +198,17 @@ void JpegDecodingTest::fourComponentColors()
 
 void JpegDecodingTest::bitmapIsDecodedInPlace_data()
 {
-    QTest::addColumn<JpegSpec>("spec");
-    QTest::newRow("24-bit") << JpegSpec{1024, 1024};
-    QTest::newRow("quantised") << JpegSpec{2048, 1024, JpegColors::Grayscale};
+    QTest::addColumn<JpegRecipe>("recipe");
+    QTest::newRow("24-bit") << JpegRecipe{1024, 1024};
+    QTest::newRow("quantised") << JpegRecipe{2048, 1024, JpegColors::Grayscale};
 }
 
 // Large bitmaps start on a huge-page boundary of their own mapping: still so after
 // decoding means nothing (the colour table, a detach) copied the pixels.
 void JpegDecodingTest::bitmapIsDecodedInPlace()
 {
-    QFETCH(JpegSpec, spec);
-    auto image = Load(MakeJpeg(spec));
+    QFETCH(JpegRecipe, recipe);
+    auto image = Load(MakeJpeg(recipe));
     QCOMPARE(DrawCorner(*image), QString());
     QVERIFY(image->Bitmap().sizeInBytes() >= (2 << 20));
     QCOMPARE(reinterpret_cast<quintptr>(image->Bitmap().constBits()) % (2 << 20), quintptr{0});

@@ -117,29 +117,29 @@ void JpegLoadingTest::headerFaults()
 
 void JpegLoadingTest::headerFacts_data()
 {
-    QTest::addColumn<JpegSpec>("spec");
+    QTest::addColumn<JpegRecipe>("recipe");
     QTest::addColumn<bool>("grayscale");
     QTest::addColumn<bool>("progressive");
 
-    QTest::newRow("baseline") << JpegSpec{640, 480} << false << false;
-    QTest::newRow("odd size") << JpegSpec{37, 1} << false << false;
-    QTest::newRow("progressive") << JpegSpec{50, 30, JpegColors::Rgb, true} << false << true;
-    QTest::newRow("grayscale") << JpegSpec{20, 70, JpegColors::Grayscale} << true << false;
-    QTest::newRow("progressive grayscale") << JpegSpec{20, 70, JpegColors::Grayscale, true} << true << true;
-    QTest::newRow("Adobe CMYK") << JpegSpec{16, 16, JpegColors::AdobeCmyk} << false << false;
+    QTest::newRow("baseline") << JpegRecipe{640, 480} << false << false;
+    QTest::newRow("odd size") << JpegRecipe{37, 1} << false << false;
+    QTest::newRow("progressive") << JpegRecipe{50, 30, JpegColors::Rgb, true} << false << true;
+    QTest::newRow("grayscale") << JpegRecipe{20, 70, JpegColors::Grayscale} << true << false;
+    QTest::newRow("progressive grayscale") << JpegRecipe{20, 70, JpegColors::Grayscale, true} << true << true;
+    QTest::newRow("Adobe CMYK") << JpegRecipe{16, 16, JpegColors::AdobeCmyk} << false << false;
 }
 
 void JpegLoadingTest::headerFacts()
 {
-    QFETCH(JpegSpec, spec);
+    QFETCH(JpegRecipe, recipe);
     QFETCH(bool, grayscale);
     QFETCH(bool, progressive);
 
     const int decodes = TJPEGImage::DecodeCount();
     TJPEGImage image;
-    image.LoadFromFile(dir_.Write("picture.jpg", MakeJpeg(spec)));
-    QCOMPARE(image.Width(), spec.width);
-    QCOMPARE(image.Height(), spec.height);
+    image.LoadFromFile(dir_.Write("picture.jpg", MakeJpeg(recipe)));
+    QCOMPARE(image.Width(), recipe.width);
+    QCOMPARE(image.Height(), recipe.height);
     QCOMPARE(image.IsGrayscale(), grayscale);
     QCOMPARE(image.IsProgressive(), progressive);
     // Loading reads the header only.

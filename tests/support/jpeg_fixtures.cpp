@@ -37,20 +37,20 @@ void QuadrantInks(int x, int y, int width, int height, unsigned char inks[4])
         inks[3] = 128;
 }
 
-std::vector<unsigned char> PatternRow(const JpegSpec& spec, int y)
+std::vector<unsigned char> PatternRow(const JpegRecipe& recipe, int y)
 {
-    const int components = spec.colors == JpegColors::Grayscale ? 1 : IsCmyk(spec.colors) ? 4 : 3;
-    std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * components);
-    for (int x = 0; x < spec.width; ++x) {
+    const int components = recipe.colors == JpegColors::Grayscale ? 1 : IsCmyk(recipe.colors) ? 4 : 3;
+    std::vector<unsigned char> row(static_cast<std::size_t>(recipe.width) * components);
+    for (int x = 0; x < recipe.width; ++x) {
         unsigned char* pixel = row.data() + static_cast<std::size_t>(x) * components;
-        if (IsCmyk(spec.colors)) {
-            QuadrantInks(x, y, spec.width, spec.height, pixel);
-            if (spec.colors != JpegColors::PlainCmyk)
+        if (IsCmyk(recipe.colors)) {
+            QuadrantInks(x, y, recipe.width, recipe.height, pixel);
+            if (recipe.colors != JpegColors::PlainCmyk)
                 for (int i = 0; i < 4; ++i)
                     pixel[i] = static_cast<unsigned char>(255 - pixel[i]);
             continue;
         }
-        const QRgb color = PatternColor(x, y, spec.width, spec.height);
+        const QRgb color = PatternColor(x, y, recipe.width, recipe.height);
         if (components == 1) {
             pixel[0] = static_cast<unsigned char>(Gray(color));
         } else {
@@ -136,7 +136,7 @@ QRgb PatternColor(int x, int y, int width, int height)
     return qRgb(red, green, blue);
 }
 
-Bytes MakeJpeg(const JpegSpec& spec)
+Bytes MakeJpeg(const JpegRecipe& recipe)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -146,33 +146,33 @@ Bytes MakeJpeg(const JpegSpec& spec)
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
 
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    switch (spec.colors) {
+    info.image_width = static_cast<JDIMENSION>(recipe.width);
+    info.image_height = static_cast<JDIMENSION>(recipe.height);
+    switch (recipe.colors) {
     case JpegColors::Rgb: info.input_components = 3; info.in_color_space = JCS_RGB; break;
     case JpegColors::Grayscale: info.input_components = 1; info.in_color_space = JCS_GRAYSCALE; break;
     default: info.input_components = 4; info.in_color_space = JCS_CMYK; break;
     }
     jpeg_set_defaults(&info);
-    if (spec.colors == JpegColors::AdobeYcck)
+    if (recipe.colors == JpegColors::AdobeYcck)
         jpeg_set_colorspace(&info, JCS_YCCK);
-    if (spec.colors == JpegColors::PlainCmyk)
+    if (recipe.colors == JpegColors::PlainCmyk)
         info.write_Adobe_marker = FALSE;
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    info.restart_interval = static_cast<unsigned int>(spec.restartInterval);
+    jpeg_set_quality(&info, recipe.quality, TRUE);
+    info.restart_interval = static_cast<unsigned int>(recipe.restartInterval);
 
     std::vector<jpeg_scan_info> script;
-    if (spec.progressive && spec.scanCount > 0) {
-        script = ScanScript(spec.scanCount);
+    if (recipe.progressive && recipe.scanCount > 0) {
+        script = ScanScript(recipe.scanCount);
         info.scan_info = script.data();
         info.num_scans = static_cast<int>(script.size());
-    } else if (spec.progressive) {
+    } else if (recipe.progressive) {
         jpeg_simple_progression(&info);
     }
 
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        std::vector<unsigned char> row = PatternRow(spec, static_cast<int>(info.next_scanline));
+        std::vector<unsigned char> row = PatternRow(recipe, static_cast<int>(info.next_scanline));
         JSAMPROW rowPointer = row.data();
         jpeg_write_scanlines(&info, &rowPointer, 1);
     }

@@ -23,7 +23,7 @@ enum class JpegColors {
     PlainCmyk,
 };
 
-struct JpegSpec {
+struct JpegRecipe {
     int width = 64;
     int height = 48;
     JpegColors colors = JpegColors::Rgb;
@@ -35,11 +35,11 @@ struct JpegSpec {
     int quality = 90;
 };
 
-Bytes MakeJpeg(const JpegSpec& spec);
+Bytes MakeJpeg(const JpegRecipe& recipe);
 
 Q_DECLARE_METATYPE(Bytes)
 Q_DECLARE_METATYPE(JpegColors)
-Q_DECLARE_METATYPE(JpegSpec)
+Q_DECLARE_METATYPE(JpegRecipe)
 
 // The colour of the Rgb fixture at (x, y); the Grayscale fixture is its luminance.
 QRgb PatternColor(int x, int y, int width, int height);
