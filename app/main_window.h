@@ -60,7 +60,6 @@ public:
     // The window caption, as bytes of a file name; shown decoded for display.
     void SetCaption(const std::string& caption);
     TFormClient* Client() const { return client_; }
-    QFrame* Workspace() const { return workspace_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,7 +10,6 @@ public:
     QWidget* Canvas() const { return canvas_; }
     // The extent the contents reach to; scroll bars show where it exceeds the client.
     void SetRange(QSize range);
-    QSize Range() const { return range_; }
 
 signals:
     // The canvas covers the client area and the range; children fill it on this.

@@ -5,7 +5,6 @@
 
 void TXPMenu::Activate(QWidget* form)
 {
-    active_ = true;
     for (TEdit* edit : form->findChildren<TEdit*>())
         if (qobject_cast<TToolBar*>(edit->parentWidget()))
             edit->SetFlatLook(true);

@@ -7,10 +7,6 @@ class TXPMenu : public QObject {
     Q_OBJECT
 public:
     explicit TXPMenu(QObject* parent) : QObject(parent) {}
-    bool Active() const { return active_; }
     // Restyles the controls of form that exist at this moment.
     void Activate(QWidget* form);
-
-private:
-    bool active_ = false;
 };
