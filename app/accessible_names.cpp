@@ -1,11 +1,11 @@
 #include "app/accessible_names.h"
 
 #include "app/main_window.h"
-#include "platform/t_edit.h"
-#include "platform/t_image.h"
-#include "platform/t_scroll_box.h"
-#include "platform/t_spin_edit.h"
-#include "platform/t_tool_bar.h"
+#include "platform/controls/t_edit.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/controls/t_spin_edit.h"
+#include "platform/controls/t_tool_bar.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
-#include "platform/artwork.h"
-#include "platform/pixel_format.h"
+#include "platform/controls/artwork.h"
+#include "platform/picture/pixel_format.h"
 
 #include <QApplication>
 

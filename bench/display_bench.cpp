@@ -10,11 +10,11 @@
 #include "viewer_display.h"
 
 #include "app/main_window.h"
-#include "platform/bitmap_memory.h"
+#include "platform/picture/bitmap_memory.h"
 #include "platform/failures.h"
-#include "platform/jpeg_image.h"
-#include "platform/pixel_format.h"
-#include "platform/t_image.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/pixel_format.h"
+#include "platform/controls/t_image.h"
 
 #include <QCoreApplication>
 #include <QImageReader>

@@ -12,9 +12,9 @@
 
 #include "app/main_window.h"
 #include "platform/failures.h"
-#include "platform/graphic.h"
-#include "platform/pixel_format.h"
-#include "platform/t_image.h"
+#include "platform/picture/graphic.h"
+#include "platform/picture/pixel_format.h"
+#include "platform/controls/t_image.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
-#include "platform/t_image.h"
-#include "platform/t_timer.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_timer.h"
 
 #include <QEventLoop>
 #include <QImage>

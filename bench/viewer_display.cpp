@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "browse/show_picture.h"
-#include "platform/t_image.h"
+#include "platform/controls/t_image.h"
 
 #include <QCoreApplication>
 #include <QWindow>

@@ -4,8 +4,8 @@
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
-#include "platform/open_picture_dialog.h"
-#include "platform/t_edit.h"
+#include "platform/dialog/open_picture_dialog.h"
+#include "platform/controls/t_edit.h"
 
 void TfrmMain::ToolButton1Click()
 {

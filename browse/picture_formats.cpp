@@ -1,7 +1,7 @@
 #include "browse/picture_formats.h"
 
-#include "platform/foreign_graphics.h"
-#include "platform/jpeg_image.h"
+#include "platform/picture/foreign_graphics.h"
+#include "platform/picture/jpeg_image.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The registered picture formats: extension to picture class, and the open
 // dialog's filter built from them.
-#include "platform/graphic.h"
+#include "platform/picture/graphic.h"
 
 #include <memory>
 #include <string>

@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
-#include "platform/jpeg_image.h"
-#include "platform/t_edit.h"
-#include "platform/t_image.h"
-#include "platform/t_scroll_box.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/controls/t_edit.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
 
 void ShowPicture(TfrmMain& form, const std::string& path)
 {

@@ -3,9 +3,9 @@
 // painted again. Our failure classes are expected outcomes; anything else that
 // escapes, and any broken promise checked below, is a crash.
 #include "platform/failures.h"
-#include "platform/jpeg_image.h"
-#include "platform/picture.h"
-#include "platform/pixel_format.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/pixel_format.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // the hicolor icon theme, <folder>/<N>x<N>/apps/<name>.png, one per size.
 //
 //   orlavo_render_icons <folder> <name> <size>...
-#include "platform/artwork.h"
+#include "platform/controls/artwork.h"
 
 #include <QDir>
 #include <QGuiApplication>

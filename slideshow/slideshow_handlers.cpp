@@ -3,11 +3,11 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
-#include "platform/message_dialog.h"
-#include "platform/t_edit.h"
-#include "platform/t_spin_edit.h"
-#include "platform/t_timer.h"
-#include "platform/t_xp_button.h"
+#include "platform/controls/message_dialog.h"
+#include "platform/controls/t_edit.h"
+#include "platform/controls/t_spin_edit.h"
+#include "platform/controls/t_timer.h"
+#include "platform/controls/t_xp_button.h"
 #include "slideshow/slide_delay.h"
 
 void TfrmMain::xpButton1Click()

@@ -7,9 +7,9 @@
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
-#include "platform/pixel_format.h"
-#include "platform/t_image.h"
-#include "platform/t_scroll_box.h"
+#include "platform/picture/pixel_format.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
 #include "tests/hostile/watchdog.h"
 #include "tests/support/jpeg_fixtures.h"
 

@@ -1,7 +1,7 @@
 // The picture control on the offscreen platform: what a paint draws, how often a
 // JPEG decodes, and how a failure while painting is reported.
-#include "platform/jpeg_image.h"
-#include "platform/t_image.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/controls/t_image.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Decoding a JPEG picture at its first draw: the pixels against plain libjpeg,
 // the colour layouts, damaged data and the bounds on hostile files.
-#include "platform/bitmap_memory.h"
+#include "platform/picture/bitmap_memory.h"
 #include "platform/failures.h"
-#include "platform/jpeg_image.h"
-#include "platform/pixel_format.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/pixel_format.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>

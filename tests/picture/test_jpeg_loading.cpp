@@ -1,7 +1,7 @@
 // Loading a JPEG picture: reading the file, and the header probe's verdicts.
 #include "platform/failures.h"
-#include "platform/file_bytes.h"
-#include "platform/jpeg_image.h"
+#include "platform/files/file_bytes.h"
+#include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>

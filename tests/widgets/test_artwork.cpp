@@ -1,6 +1,6 @@
 // The toolbar glyphs and the application icon: sizes, transparency, colours,
 // and the shape of the previous/next triangles.
-#include "platform/artwork.h"
+#include "platform/controls/artwork.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,6 +1,6 @@
 // The counter box: read-only but selectable, on the face colour, and in the flat
 // look a frame that lights up while the mouse is over the box or it has the focus.
-#include "platform/t_edit.h"
+#include "platform/controls/t_edit.h"
 
 #include <QHBoxLayout>
 #include <QImage>

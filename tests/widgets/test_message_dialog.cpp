@@ -1,7 +1,7 @@
 // The error message dialog: its title, icon, text and single OK button, that
 // Enter and Escape both close it, its place in the middle of the screen and its
 // text wrapped at half the screen's width.
-#include "platform/message_dialog.h"
+#include "platform/controls/message_dialog.h"
 
 #include "tests/support/modal_catcher.h"
 

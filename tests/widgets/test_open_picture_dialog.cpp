@@ -1,8 +1,8 @@
 // The open-picture dialog, driven from a timer while it runs modally.
 #include "platform/failures.h"
-#include "platform/filter_text.h"
-#include "platform/fitted_picture_view.h"
-#include "platform/open_picture_dialog.h"
+#include "platform/dialog/filter_text.h"
+#include "platform/dialog/fitted_picture_view.h"
+#include "platform/dialog/open_picture_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

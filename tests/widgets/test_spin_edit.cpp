@@ -1,7 +1,7 @@
 // The delay spin box driven through real key and mouse events: typing filter,
 // steps by key and button, auto-repeat, paste, the rewrite when the focus leaves,
 // and how often OnChange fires.
-#include "platform/t_spin_edit.h"
+#include "platform/controls/t_spin_edit.h"
 
 #include <QAbstractButton>
 #include <QApplication>

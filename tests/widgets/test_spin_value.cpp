@@ -1,6 +1,6 @@
 // The delay box's text rules: reading a number, stepping, the rewrite when the
 // focus leaves, and which typed characters get in.
-#include "platform/spin_value.h"
+#include "platform/controls/spin_value.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // while disabled, the longest wait for huge intervals, and skipped ticks while a
 // modal window is open. Timings are checked as orderings and lower bounds, which
 // hold however late the event loop runs.
-#include "platform/t_timer.h"
+#include "platform/controls/t_timer.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

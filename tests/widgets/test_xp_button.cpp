@@ -1,6 +1,6 @@
 // The self-drawn slideshow button: when it clicks, where the focus goes, and
 // that its caption is drawn at once and makes no shortcut.
-#include "platform/t_xp_button.h"
+#include "platform/controls/t_xp_button.h"
 
 #include <QHBoxLayout>
 #include <QImage>

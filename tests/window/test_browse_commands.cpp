@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
-#include "platform/t_edit.h"
-#include "platform/t_image.h"
-#include "platform/t_tool_bar.h"
+#include "platform/controls/t_edit.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_tool_bar.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/open_dialog_driver.h"
 

@@ -2,10 +2,10 @@
 // stays unscaled: one picture pixel on one screen pixel.
 #include "app/main_window.h"
 #include "browse/show_picture.h"
-#include "platform/form_client.h"
-#include "platform/t_image.h"
-#include "platform/t_scroll_box.h"
-#include "platform/t_xp_button.h"
+#include "platform/controls/form_client.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/controls/t_xp_button.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QScrollBar>

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
-#include "platform/jpeg_image.h"
-#include "platform/t_image.h"
-#include "platform/t_scroll_box.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>

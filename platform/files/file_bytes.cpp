@@ -1,0 +1,140 @@
+#include "platform/files/file_bytes.h"
+
+#include "platform/files/available_memory.h"
+#include "platform/failures.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Relative paths get the current folder in front; links are left unresolved.
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    char* folder = getcwd(nullptr, 0);
+    if (!folder)
+        return path;
+    std::string absolute(folder);
+    std::free(folder);
+    if (absolute.back() != '/')
+        absolute += '/';
+    return absolute + path;
+}
+
+std::string TrimReason(std::string reason)
+{
+    while (!reason.empty() && std::string_view(" \t\r\n.").find(reason.back()) != std::string_view::npos)
+        reason.pop_back();
+    return reason;
+}
+
+[[noreturn]] void FailToOpen(const std::string& path, const std::string& reason)
+{
+    throw EFOpenError("Cannot open file \"" + AbsolutePath(path) + "\". " + TrimReason(reason));
+}
+
+[[noreturn]] void FailToOpen(const std::string& path, int error)
+{
+    FailToOpen(path, std::strerror(error));
+}
+
+// Only regular files are read: a FIFO or a device could block or never end.
+void RequireRegularFile(const std::string& path, const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode))
+        FailToOpen(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        FailToOpen(path, "Not a regular file");
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<unsigned char[]> AllocateBuffer(std::size_t size)
+{
+    if (!FitsInAvailableMemory(size))
+        throw EOutOfMemory();
+    try {
+        return std::make_unique_for_overwrite<unsigned char[]>(size);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+// Faulting in fresh memory 4 KiB at a time costs more than copying the file: let
+// the kernel back the buffer's 2 MiB-aligned middle with huge pages before read()
+// first touches it. Memory already in use (reused heap) is not affected.
+void AllowHugePages(unsigned char* buffer, std::size_t size)
+{
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Reads up to size bytes; fewer when the file shrank since fstat.
+std::size_t ReadUpTo(const std::string& path, int fd, unsigned char* buffer, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, buffer + done, size - done);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            FailToOpen(path, errno);
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+}  // namespace
+
+FileBytes ReadPictureFile(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        FailToOpen(path, errno);
+    RequireRegularFile(path, status);
+
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        FailToOpen(path, errno);
+    const Descriptor file(fd);
+    // The path may have been replaced by something else since stat.
+    if (fstat(fd, &status) != 0)
+        FailToOpen(path, errno);
+    RequireRegularFile(path, status);
+
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    if (size == 0)
+        return {};
+    std::unique_ptr<unsigned char[]> buffer = AllocateBuffer(size);
+    AllowHugePages(buffer.get(), size);
+    const std::size_t length = ReadUpTo(path, fd, buffer.get(), size);
+    return FileBytes(std::move(buffer), length);
+}

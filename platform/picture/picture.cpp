@@ -1,0 +1,16 @@
+#include "platform/picture/picture.h"
+
+#include "browse/core/browse_rules.h"
+#include "browse/picture_formats.h"
+#include "platform/failures.h"
+
+void TPicture::LoadFromFile(const std::string& path)
+{
+    const std::string extension = PictureExtension(path);
+    const PictureFormat* format = FindPictureFormat(extension);
+    if (!format)
+        throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    std::unique_ptr<TGraphic> loaded = format->create();
+    loaded->LoadFromFile(path);
+    graphic_ = std::move(loaded);
+}
