@@ -50,7 +50,9 @@ std::vector<unsigned char> PatternRow(const JpegRecipe& recipe, int y)
                     pixel[i] = static_cast<unsigned char>(255 - pixel[i]);
             continue;
         }
-        const QRgb color = PatternColor(x, y, recipe.width, recipe.height);
+        const QRgb color = recipe.colors == JpegColors::RgbQuadrants
+            ? QuadrantColor(x, y, recipe.width, recipe.height)
+            : PatternColor(x, y, recipe.width, recipe.height);
         if (components == 1) {
             pixel[0] = static_cast<unsigned char>(Gray(color));
         } else {
@@ -136,6 +138,12 @@ QRgb PatternColor(int x, int y, int width, int height)
     return qRgb(red, green, blue);
 }
 
+QRgb QuadrantColor(int x, int y, int width, int height)
+{
+    static constexpr QRgb kColors[2][2] = {{qRgb(255, 0, 0), qRgb(0, 255, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 255)}};
+    return kColors[y >= height / 2][x >= width / 2];
+}
+
 Bytes MakeJpeg(const JpegRecipe& recipe)
 {
     jpeg_compress_struct info;
@@ -149,7 +157,8 @@ Bytes MakeJpeg(const JpegRecipe& recipe)
     info.image_width = static_cast<JDIMENSION>(recipe.width);
     info.image_height = static_cast<JDIMENSION>(recipe.height);
     switch (recipe.colors) {
-    case JpegColors::Rgb: info.input_components = 3; info.in_color_space = JCS_RGB; break;
+    case JpegColors::Rgb:
+    case JpegColors::RgbQuadrants: info.input_components = 3; info.in_color_space = JCS_RGB; break;
     case JpegColors::Grayscale: info.input_components = 1; info.in_color_space = JCS_GRAYSCALE; break;
     default: info.input_components = 4; info.in_color_space = JCS_CMYK; break;
     }
@@ -171,6 +180,8 @@ Bytes MakeJpeg(const JpegRecipe& recipe)
     }
 
     jpeg_start_compress(&info, TRUE);
+    if (!recipe.app1.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, recipe.app1.data(), static_cast<unsigned int>(recipe.app1.size()));
     while (info.next_scanline < info.image_height) {
         std::vector<unsigned char> row = PatternRow(recipe, static_cast<int>(info.next_scanline));
         JSAMPROW rowPointer = row.data();

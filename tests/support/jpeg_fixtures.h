@@ -21,6 +21,8 @@ enum class JpegColors {
     AdobeCmyk,
     AdobeYcck,
     PlainCmyk,
+    // Four solid RGB quadrants, so any turn or mirror shows: see QuadrantColor.
+    RgbQuadrants,
 };
 
 struct JpegRecipe {
@@ -33,6 +35,7 @@ struct JpegRecipe {
     int scanCount = 0;
     int restartInterval = 0;  // MCUs between restart markers; 0 for none
     int quality = 90;
+    Bytes app1;  // when not empty, written as an APP1 marker with these contents
 };
 
 Bytes MakeJpeg(const JpegRecipe& recipe);
@@ -43,6 +46,9 @@ Q_DECLARE_METATYPE(JpegRecipe)
 
 // The colour of the Rgb fixture at (x, y); the Grayscale fixture is its luminance.
 QRgb PatternColor(int x, int y, int width, int height);
+// The colour of the RgbQuadrants fixture at (x, y): red, green (top left, right),
+// blue, white (bottom left, right).
+QRgb QuadrantColor(int x, int y, int width, int height);
 
 Bytes BytesOf(std::string_view text);
 Bytes Truncated(const Bytes& data, std::size_t size);

@@ -1,0 +1,54 @@
+#include "platform/picture/orientation.h"
+
+#include <QTransform>
+
+namespace {
+
+QImage TurnedRight(const QImage& image, int quarters)
+{
+    return image.transformed(QTransform().rotate(90.0 * quarters));
+}
+
+}  // namespace
+
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+QSize OrientedSize(QSize stored, int orientation)
+{
+    return SwapsSides(orientation) ? stored.transposed() : stored;
+}
+
+QPoint StoredPixel(QPoint shown, QSize stored, int orientation)
+{
+    const int x = shown.x();
+    const int y = shown.y();
+    const int right = stored.width() - 1;
+    const int bottom = stored.height() - 1;
+    switch (orientation) {
+    case 2: return {right - x, y};
+    case 3: return {right - x, bottom - y};
+    case 4: return {x, bottom - y};
+    case 5: return {y, x};
+    case 6: return {y, bottom - x};
+    case 7: return {right - y, bottom - x};
+    case 8: return {right - y, x};
+    default: return shown;
+    }
+}
+
+QImage Oriented(const QImage& stored, int orientation)
+{
+    switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return TurnedRight(stored, 1).mirrored(true, false);
+    case 6: return TurnedRight(stored, 1);
+    case 7: return TurnedRight(stored, 1).mirrored(false, true);
+    case 8: return TurnedRight(stored, 3);
+    default: return stored;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The eight ways a camera can store a picture, as its orientation tag numbers
+// them (1 = rows as shown, 3 = upside down, 6 = to be turned a quarter clockwise,
+// 8 = a quarter anticlockwise; 2, 4, 5 and 7 are those mirrored), and how stored
+// pixels become shown ones.
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+// The tag's values 1..8; anything else is taken as 1.
+bool SwapsSides(int orientation);
+
+// The shown size of a stored picture of `stored` size.
+QSize OrientedSize(QSize stored, int orientation);
+
+// The stored pixel shown at `shown` (inside the oriented size).
+QPoint StoredPixel(QPoint shown, QSize stored, int orientation);
+
+// The picture turned and mirrored as shown; the same image for 1 (no copy).
+QImage Oriented(const QImage& stored, int orientation);

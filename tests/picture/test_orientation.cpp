@@ -1,0 +1,124 @@
+// Turning stored pixels as the camera's orientation tag says: all eight values on
+// a picture of four coloured quadrants, made with the tag by libjpeg's compressor,
+// and the pixel mapping behind the transform on both bitmap formats the viewer makes.
+#include "platform/picture/exif_orientation.h"
+#include "platform/picture/orientation.h"
+#include "tests/support/exif_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
+
+QImage Decoded(const Bytes& jpeg)
+{
+    const ReferenceDecode decode = DecodeWithLibjpeg(jpeg, false);
+    QImage image(decode.width, decode.height, QImage::Format_RGB888);
+    for (int y = 0; y < decode.height; ++y)
+        std::memcpy(image.scanLine(y), &decode.pixels[std::size_t(y) * decode.width * 3], std::size_t(decode.width) * 3);
+    return image;
+}
+
+// Near enough to a solid quadrant colour, after JPEG's losses.
+bool Near(QRgb got, QRgb want)
+{
+    return qAbs(qRed(got) - qRed(want)) < 24 && qAbs(qGreen(got) - qGreen(want)) < 24
+        && qAbs(qBlue(got) - qBlue(want)) < 24;
+}
+
+// An image whose every pixel differs from every other.
+QImage Numbered(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (format == QImage::Format_Indexed8) {
+        QList<QRgb> colors;
+        for (int i = 0; i < 256; ++i)
+            colors.push_back(qRgb(i, 255 - i, i / 2));
+        image.setColorTable(colors);
+    }
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = y * size.width() + x;
+            if (format == QImage::Format_Indexed8)
+                image.setPixel(x, y, uint(n));
+            else
+                image.setPixel(x, y, qRgb(n & 0xFF, n >> 8, 7));
+        }
+    return image;
+}
+
+}  // namespace
+
+class TestOrientation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quadrantsTurnAsTheTagSays_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QList<QRgb>>("shown");  // top left, top right, bottom left, bottom right
+        QTest::newRow("1: as stored") << 1 << QList<QRgb>{R, G, B, W};
+        QTest::newRow("2: mirrored left to right") << 2 << QList<QRgb>{G, R, W, B};
+        QTest::newRow("3: upside down") << 3 << QList<QRgb>{W, B, G, R};
+        QTest::newRow("4: mirrored top to bottom") << 4 << QList<QRgb>{B, W, R, G};
+        QTest::newRow("5: mirrored across the main diagonal") << 5 << QList<QRgb>{R, B, G, W};
+        QTest::newRow("6: turned a quarter clockwise") << 6 << QList<QRgb>{B, R, W, G};
+        QTest::newRow("7: mirrored across the other diagonal") << 7 << QList<QRgb>{W, G, B, R};
+        QTest::newRow("8: turned a quarter anticlockwise") << 8 << QList<QRgb>{G, W, R, B};
+    }
+    void quadrantsTurnAsTheTagSays()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QList<QRgb>, shown);
+        const Bytes jpeg = MakeJpeg({.width = 32, .height = 16, .colors = JpegColors::RgbQuadrants,
+                                     .app1 = ExifApp1({orientation, ByteOrder::Motorola})});
+        QCOMPARE(ExifOrientation(jpeg), orientation);
+        const QImage turned = Oriented(Decoded(jpeg), orientation);
+        QCOMPARE(turned.size(), OrientedSize(QSize(32, 16), orientation));
+        QCOMPARE(turned.size(), orientation >= 5 ? QSize(16, 32) : QSize(32, 16));
+        const int w = turned.width(), h = turned.height();
+        const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(Near(turned.pixel(centres[i]), shown[i]),
+                     qPrintable(QStringLiteral("quadrant %1: %2").arg(i).arg(turned.pixel(centres[i]), 8, 16)));
+    }
+
+    void transformFollowsThePixelMapping_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QImage::Format>("format");
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            QTest::addRow("%d, 24-bit", orientation) << orientation << QImage::Format_RGB888;
+            QTest::addRow("%d, 8-bit indexed", orientation) << orientation << QImage::Format_Indexed8;
+        }
+    }
+    void transformFollowsThePixelMapping()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QImage::Format, format);
+        const QSize size = format == QImage::Format_Indexed8 ? QSize(16, 13) : QSize(23, 17);
+        const QImage stored = Numbered(size, format);
+        const QImage shown = Oriented(stored, orientation);
+        QCOMPARE(shown.format(), format);
+        QCOMPARE(shown.size(), OrientedSize(size, orientation));
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                QCOMPARE(shown.pixel(x, y), stored.pixel(StoredPixel({x, y}, size, orientation)));
+    }
+
+    void valuesOutsideTheTagsRangeLeaveThePictureAsStored()
+    {
+        const QImage stored = Numbered(QSize(5, 3), QImage::Format_RGB888);
+        for (int orientation : {0, 9, -1}) {
+            QCOMPARE(Oriented(stored, orientation), stored);
+            QCOMPARE(OrientedSize(QSize(5, 3), orientation), QSize(5, 3));
+        }
+    }
+};
+
+QTEST_MAIN(TestOrientation)
+#include "test_orientation.moc"
