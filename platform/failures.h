@@ -45,11 +45,6 @@ public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 
-class EOutOfResources : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // The error report's text: the message, with a full stop added when it is not
 // empty and its last byte sorts after ".".
 std::string ErrorReportText(const std::string& message);
