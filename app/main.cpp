@@ -1,15 +1,42 @@
+#include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/open_from_command_line.h"
 #include "platform/controls/artwork.h"
 #include "platform/picture/pixel_format.h"
 
 #include <QApplication>
+#include <QTimer>
 
-int main(int, char** argv)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> ArgumentsAfterProgramName(int argc, char** argv)
 {
-    // The program reads no command line: Qt sees the program name only.
-    int qtArgc = 1;
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Help and version are answered before Qt starts, so they need no display.
+    const CommandLine early = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version) {
+        const std::string text = early.action == CommandLine::Action::Help ? UsageText() : VersionText();
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+
     QApplication::setApplicationName(QStringLiteral("Orlavo"));
-    QApplication application(qtArgc, argv);
+    QApplication application(argc, argv);  // takes Qt's own options out of argv
+    const CommandLine line = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+    if (line.action == CommandLine::Action::Refuse) {
+        std::fprintf(stderr, "orlavo: %s\n%s", line.complaint.c_str(), UsageText().c_str());
+        return 2;
+    }
     // Lets desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orlavo.Orlavo"));
     QApplication::setWindowIcon(ApplicationIcon());
@@ -18,6 +45,8 @@ int main(int, char** argv)
     TfrmMain window;
     frmMain = &window;
     window.show();
+    if (line.path)
+        QTimer::singleShot(0, &window, [&window, path = *line.path] { OpenFromCommandLine(window, path); });
     const int status = QApplication::exec();
     frmMain = nullptr;
     return status;

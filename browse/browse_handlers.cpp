@@ -1,25 +1,17 @@
 // The open, next and previous commands of the main window.
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
-#include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
+#include "browse/open_picture_file.h"
 #include "browse/show_picture.h"
 #include "platform/dialog/open_picture_dialog.h"
-#include "platform/controls/t_edit.h"
 
 void TfrmMain::ToolButton1Click()
 {
-    PictureFiles->Clear();
-    PictureIndex = 0;
+    // A cancelled dialog changes nothing.
     if (!OpenPictureDialog1->Execute(this))
         return;
-    const std::string file = OpenPictureDialog1->FileName;
-    ShowPicture(*this, file);
-    const PathParts parts = SplitPath(file);
-    SetCaption(parts.fileName);
-    ListFolderPictures(parts.folder, *PictureFiles);
-    FindPosition(*PictureFiles, file, PictureIndex);
-    Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    OpenPictureFile(*this, OpenPictureDialog1->FileName);
 }
 
 void TfrmMain::ToolButton25Click()

@@ -1,0 +1,87 @@
+#include "app/command_line.h"
+
+namespace {
+
+CommandLine Answer(CommandLine::Action action)
+{
+    CommandLine line;
+    line.action = action;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+            return Answer(CommandLine::Action::Help);
+        } else if (!optionsEnded && argument == "--version") {
+            return Answer(CommandLine::Action::Version);
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            if (line.complaint.empty())
+                line.complaint = "unknown option '" + argument + "'";
+        } else if (line.path) {
+            if (line.complaint.empty())
+                line.complaint = "one file or folder at a time: '" + argument + "' is one too many";
+        } else {
+            line.path = argument;
+        }
+    }
+    if (!line.complaint.empty())
+        line.action = CommandLine::Action::Refuse;
+    return line;
+}
+
+std::string UsageText()
+{
+    return "Usage: orlavo [OPTION]... [--] [FILE | FOLDER]\n"
+           "Show a JPEG picture and step through the .jpg files of its folder.\n"
+           "\n"
+           "  FILE        open this picture; the .jpg files of its folder become the list\n"
+           "  FOLDER      open the first picture the folder lists\n"
+           "  -h, --help  show this help and exit\n"
+           "  --version   show the version and exit\n"
+           "  --          end of options: what follows is a file name\n"
+           "\n"
+           "Qt's own options, such as -platform, -display and -style, work as well.\n"
+           "Keys and more: man orlavo\n";
+}
+
+std::string VersionText()
+{
+    return "orlavo " ORLAVO_VERSION "\n";
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view folder)
+{
+    std::string joined;
+    if (path.empty() || path.front() != '/') {
+        joined = folder;
+        joined += '/';
+    }
+    joined += path;
+
+    std::string clean;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos)
+            end = joined.size();
+        const std::string_view segment(joined.data() + start, end - start);
+        if (!segment.empty() && segment != ".") {
+            clean += '/';
+            clean += segment;
+        }
+        start = end + 1;
+    }
+    // A trailing slash or "." names the folder itself: keep it visible as one.
+    const bool namesFolder = joined.ends_with('/') || joined.ends_with("/.");
+    if (clean.empty() || namesFolder)
+        clean += '/';
+    return clean;
+}

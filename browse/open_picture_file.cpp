@@ -1,0 +1,20 @@
+#include "browse/open_picture_file.h"
+
+#include "app/main_window.h"
+#include "browse/core/browse_rules.h"
+#include "browse/core/folder_listing.h"
+#include "browse/core/picture_list.h"
+#include "browse/show_picture.h"
+#include "platform/controls/t_edit.h"
+
+void OpenPictureFile(TfrmMain& form, const std::string& file)
+{
+    ShowPicture(form, file);
+    PictureFiles->Clear();
+    PictureIndex = 0;
+    const PathParts parts = SplitPath(file);
+    form.SetCaption(parts.fileName);
+    ListFolderPictures(parts.folder, *PictureFiles);
+    FindPosition(*PictureFiles, file, PictureIndex);
+    form.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Opening one chosen picture file, whichever way it was chosen: the open dialog,
+// the command line or a drop on the window.
+#include <string>
+
+class TfrmMain;
+
+// Shows file; only once it shows, its folder's listing replaces the list, the
+// position is found and the caption and counter follow. A failure to show leaves
+// the list, position, counter and caption as they were.
+void OpenPictureFile(TfrmMain& form, const std::string& file);

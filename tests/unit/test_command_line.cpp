@@ -1,0 +1,178 @@
+// The command line: what the parser makes of the arguments, how a path is made
+// absolute, and what the real program answers to --help, --version and a wrong
+// option (exit code, which stream), with and without Qt's own options.
+#include "app/command_line.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+std::vector<std::string> split(const QByteArrayList& arguments)
+{
+    std::vector<std::string> out;
+    for (const QByteArray& argument : arguments)
+        out.push_back(argument.toStdString());
+    return out;
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runProgram(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ORLAVO_BINARY), arguments);
+    Run run;
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
+    return run;
+}
+
+// No display at all: what needs none must not try to open one.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QByteArray>("path");  // "-" for none
+        QTest::addColumn<QByteArray>("complaint");
+
+        QTest::newRow("nothing") << QByteArrayList{} << Action::Run << QByteArray("-") << QByteArray();
+        QTest::newRow("a file") << QByteArrayList{"a.jpg"} << Action::Run << QByteArray("a.jpg") << QByteArray();
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArrayList{"/p/\xff\xfe.jpg"} << Action::Run << QByteArray("/p/\xff\xfe.jpg") << QByteArray();
+        QTest::newRow("a lone dash is a name") << QByteArrayList{"-"} << Action::Run << QByteArray("-") << QByteArray();
+        QTest::newRow("-- ends the options")
+            << QByteArrayList{"--", "--help"} << Action::Run << QByteArray("--help") << QByteArray();
+        QTest::newRow("-- once only") << QByteArrayList{"--", "--"} << Action::Run << QByteArray("--") << QByteArray();
+        QTest::newRow("--help") << QByteArrayList{"--help"} << Action::Help << QByteArray("-") << QByteArray();
+        QTest::newRow("-h") << QByteArrayList{"a.jpg", "-h"} << Action::Help << QByteArray("-") << QByteArray();
+        QTest::newRow("help wins over mistakes")
+            << QByteArrayList{"--bogus", "a", "b", "--help"} << Action::Help << QByteArray("-") << QByteArray();
+        QTest::newRow("--version") << QByteArrayList{"--version", "a.jpg"} << Action::Version << QByteArray("-")
+                                   << QByteArray();
+        QTest::newRow("unknown long option")
+            << QByteArrayList{"--bogus", "a.jpg"} << Action::Refuse << QByteArray("a.jpg")
+            << QByteArray("unknown option '--bogus'");
+        QTest::newRow("unknown short option")
+            << QByteArrayList{"-x"} << Action::Refuse << QByteArray("-") << QByteArray("unknown option '-x'");
+        QTest::newRow("two files") << QByteArrayList{"a.jpg", "b.jpg"} << Action::Refuse << QByteArray("a.jpg")
+                                   << QByteArray("one file or folder at a time: 'b.jpg' is one too many");
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, complaint);
+
+        const CommandLine line = ParseCommandLine(split(arguments));
+        QCOMPARE(line.action, action);
+        QCOMPARE(line.path ? QByteArray::fromStdString(*line.path) : QByteArray("-"), path);
+        QCOMPARE(QByteArray::fromStdString(line.complaint), complaint);
+    }
+
+    void absolutePath_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("absolute stays") << QByteArray("/p/a.jpg") << QByteArray("/w") << QByteArray("/p/a.jpg");
+        QTest::newRow("relative") << QByteArray("a.jpg") << QByteArray("/w") << QByteArray("/w/a.jpg");
+        QTest::newRow("dot segments and doubled slashes")
+            << QByteArray("./p//./a.jpg") << QByteArray("/w/") << QByteArray("/w/p/a.jpg");
+        QTest::newRow("dot-dot kept") << QByteArray("../a.jpg") << QByteArray("/w") << QByteArray("/w/../a.jpg");
+        QTest::newRow("from the root") << QByteArray("a.jpg") << QByteArray("/") << QByteArray("/a.jpg");
+        QTest::newRow("the working folder") << QByteArray(".") << QByteArray("/w") << QByteArray("/w/");
+        QTest::newRow("folder with slash") << QByteArray("p/") << QByteArray("/w") << QByteArray("/w/p/");
+        QTest::newRow("the root") << QByteArray("/") << QByteArray("/w") << QByteArray("/");
+        QTest::newRow("bytes") << QByteArray("\xff.jpg") << QByteArray("/w\xfe") << QByteArray("/w\xfe/\xff.jpg");
+    }
+
+    void absolutePath()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(QByteArray::fromStdString(AbsolutePath(path.toStdString(), folder.toStdString())), expected);
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+        const Run help = runProgram({"--help"}, withoutDisplay());
+        QCOMPARE(help.exitCode, 0);
+        QCOMPARE(help.out, QByteArray::fromStdString(UsageText()));
+        QVERIFY(help.out.startsWith("Usage: orlavo "));
+        QCOMPARE(help.err, QByteArray());
+
+        const Run version = runProgram({"--version"}, withoutDisplay());
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("orlavo 1.0.0\n"));
+        QCOMPARE(version.err, QByteArray());
+    }
+
+    void wrongOptionsGetTheUsageOnStandardError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("complaint");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray("orlavo: unknown option '--bogus'\n");
+        // Qt takes its own options out first: only what it leaves is ours.
+        QTest::newRow("after Qt's options")
+            << QStringList{"-platform", "offscreen", "-style", "fusion", "-x"}
+            << QByteArray("orlavo: unknown option '-x'\n");
+        QTest::newRow("two files") << QStringList{"a.jpg", "b.jpg"}
+                                   << QByteArray("orlavo: one file or folder at a time: 'b.jpg' is one too many\n");
+    }
+
+    void wrongOptionsGetTheUsageOnStandardError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, complaint);
+        const Run run = runProgram(arguments, offscreen());
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        // Qt may have warned before (a missing runtime folder, say).
+        QVERIFY2(run.err.startsWith(complaint) || run.err.contains("\n" + complaint), run.err.constData());
+        QVERIFY(run.err.endsWith(QByteArray::fromStdString(UsageText())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
