@@ -12,6 +12,8 @@
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    picture_.DecodeInBackground({[this](const QRect& pixels) { UpdatePixels(pixels); },
+                                 [this](const std::string& message) { ReportLater(message); }});
 }
 
 void TImage::paintEvent(QPaintEvent* event)
@@ -32,15 +34,24 @@ void TImage::paintEvent(QPaintEvent* event)
     try {
         graphic->Draw(painter, visible);
     } catch (const Exception& failure) {
-        ReportAfterPaint(failure.message());
+        ReportLater(failure.message());
     } catch (const std::bad_alloc&) {
-        ReportAfterPaint(EOutOfMemory().message());
+        ReportLater(EOutOfMemory().message());
     }
 }
 
-void TImage::ReportAfterPaint(const std::string& message)
+// Screen pixels back to the control's coordinates, rounded outwards.
+void TImage::UpdatePixels(const QRect& pixels)
 {
-    // A modal report opened inside paintEvent would paint and decode re-entrantly.
+    const qreal scale = devicePixelRatioF();
+    update(QRect(QPoint(qFloor(pixels.x() / scale), qFloor(pixels.y() / scale)),
+                 QPoint(qCeil((pixels.right() + 1) / scale), qCeil((pixels.bottom() + 1) / scale))));
+}
+
+void TImage::ReportLater(const std::string& message)
+{
+    // A modal report opened inside paintEvent would paint re-entrantly; one opened
+    // while the decodings' news is handed out would hold the rest of it back.
     QMetaObject::invokeMethod(
         this,
         [this, message] {

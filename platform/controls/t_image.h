@@ -1,6 +1,7 @@
 #pragma once
 // The picture control: draws its picture unscaled from its top-left corner,
-// clipped to its own bounds.
+// clipped to its own bounds. Its pictures decode in the background from the moment
+// they are loaded, and the rows they have so far are drawn as they come.
 #include "platform/picture/picture.h"
 
 #include <QWidget>
@@ -15,15 +16,16 @@ public:
 
     TPicture& Picture() { return picture_; }
 
-    // A failure while drawing (a JPEG decoding at its first paint) is passed here
-    // after the paint has returned, never from inside it.
+    // A failure while decoding or drawing is passed here from the event loop, never
+    // from inside a paint.
     std::function<void(const std::string& message)> OnDrawFailure;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void ReportAfterPaint(const std::string& message);
+    void ReportLater(const std::string& message);
+    void UpdatePixels(const QRect& pixels);
 
     TPicture picture_;
 };

@@ -1,6 +1,5 @@
 #include "platform/picture/bitmap_memory.h"
 
-#include "platform/files/available_memory.h"
 #include "platform/failures.h"
 
 #include <new>
@@ -14,41 +13,22 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // clearing a whole huge page, so even a bitmap smaller than one gets a huge page.
 constexpr std::size_t kSmallBitmap = std::size_t{64} << 10;
 
-struct Mapping {
-    void* address;
-    std::size_t length;
-};
-
-void ReleaseMapping(void* info)
-{
-    const Mapping* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->length);
-    delete mapping;
-}
-
-std::size_t BytesPerLine(int width, QImage::Format format)
-{
-    const std::size_t bytesPerPixel = format == QImage::Format_Indexed8 ? 1 : 3;
-    return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
-}
-
-// Maps at least `length` bytes into mapping. Larger mappings start on a huge-page
-// boundary and span whole huge pages: over-map by one huge page and give the
-// slack on both sides back.
-bool MapPixels(std::size_t length, Mapping& mapping)
+// Maps at least `length` bytes. Larger mappings start on a huge-page boundary and
+// span whole huge pages: over-map by one huge page and give the slack on both
+// sides back.
+std::shared_ptr<BitmapMemory> MapPixels(std::size_t length)
 {
     const int protection = PROT_READ | PROT_WRITE;
-    const int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
     if (length < kSmallBitmap) {
         void* address = mmap(nullptr, length, protection, flags, -1, 0);
-        mapping = {address, length};
-        return address != MAP_FAILED;
+        return address == MAP_FAILED ? nullptr : std::make_shared<BitmapMemory>(address, length);
     }
     const std::size_t whole = (length + kHugePage - 1) & ~(kHugePage - 1);
     const std::size_t padded = whole + kHugePage;
     void* raw = mmap(nullptr, padded, protection, flags, -1, 0);
     if (raw == MAP_FAILED)
-        return false;
+        return nullptr;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t end = aligned + whole;
@@ -56,42 +36,65 @@ bool MapPixels(std::size_t length, Mapping& mapping)
         munmap(raw, aligned - start);
     if (start + padded > end)
         munmap(reinterpret_cast<void*>(end), start + padded - end);
-    mapping = {reinterpret_cast<void*>(aligned), end - aligned};
-    madvise(mapping.address, mapping.length, MADV_HUGEPAGE);
-    return true;
+    void* address = reinterpret_cast<void*>(aligned);
+    madvise(address, whole, MADV_HUGEPAGE);
+    return std::make_shared<BitmapMemory>(address, whole);
+}
+
+void ReleaseShare(void* share)
+{
+    delete static_cast<std::shared_ptr<BitmapMemory>*>(share);
 }
 
 }  // namespace
 
-std::uint64_t BitmapByteCount(int width, int height, QImage::Format format)
+BitmapMemory::~BitmapMemory()
 {
-    return std::uint64_t{BytesPerLine(width, format)} * static_cast<std::uint64_t>(height);
+    munmap(address_, length_);
 }
 
-bool BitmapFitsInMemory(int width, int height, QImage::Format format)
+std::size_t BitmapBytesPerLine(int width, QImage::Format format)
 {
-    return FitsInAvailableMemory(BitmapByteCount(width, height, format));
+    const std::size_t bytesPerPixel = format == QImage::Format_Indexed8 ? 1 : 3;
+    return (static_cast<std::size_t>(width) * bytesPerPixel + 3) & ~std::size_t{3};
+}
+
+std::uint64_t BitmapByteCount(int width, int height, QImage::Format format)
+{
+    return std::uint64_t{BitmapBytesPerLine(width, format)} * static_cast<std::uint64_t>(height);
+}
+
+std::shared_ptr<BitmapMemory> AllocateBitmapMemory(int width, int height, QImage::Format format)
+{
+    std::shared_ptr<BitmapMemory> memory;
+    if (width > 0 && height > 0) {
+        try {
+            memory = MapPixels(BitmapByteCount(width, height, format));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!memory)
+        throw EOutOfMemory();
+    return memory;
+}
+
+QImage BitmapOver(const std::shared_ptr<BitmapMemory>& memory, int width, int height, QImage::Format format)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    auto* share = new std::shared_ptr<BitmapMemory>(memory);
+    QImage image(memory->Bits(), width, height, static_cast<qsizetype>(BitmapBytesPerLine(width, format)), format,
+                 &ReleaseShare, share);
+    if (image.isNull()) {
+        ReleaseShare(share);
+        throw EOutOfMemory();
+    }
+    return image;
 }
 
 QImage AllocateBitmap(int width, int height, QImage::Format format)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    const std::size_t length = BitmapByteCount(width, height, format);
-    if (!FitsInAvailableMemory(length))
-        throw EOutOfMemory();
-    Mapping* mapping = new (std::nothrow) Mapping{};
-    if (!mapping)
-        throw EOutOfMemory();
-    if (!MapPixels(length, *mapping)) {
-        delete mapping;
-        throw EOutOfMemory();
-    }
-    QImage image(static_cast<uchar*>(mapping->address), width, height,
-                 static_cast<qsizetype>(BytesPerLine(width, format)), format, &ReleaseMapping, mapping);
-    if (image.isNull()) {
-        ReleaseMapping(mapping);
-        throw EOutOfMemory();
-    }
-    return image;
+    return BitmapOver(AllocateBitmapMemory(width, height, format), width, height, format);
 }

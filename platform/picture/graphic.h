@@ -1,9 +1,19 @@
 #pragma once
 // A picture object: loads one file, reports its size, and draws itself unscaled.
+#include <functional>
 #include <string>
 
 class QPainter;
 class QRect;
+
+// What a picture decoding in the background tells its control, on the window's
+// thread.
+struct GraphicEvents {
+    // These pixels of the picture changed: draw them again.
+    std::function<void(const QRect& pixels)> changed;
+    // The decoding failed (its message); at most once per picture.
+    std::function<void(const std::string& message)> failed;
+};
 
 class TGraphic {
 public:
@@ -17,8 +27,12 @@ public:
     virtual void LoadFromFile(const std::string& path) = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // Starts making the picture drawable off the window's thread, once it is the
+    // shown picture. Pictures with nothing to decode ignore it.
+    virtual void StartDecoding(GraphicEvents) {}
     // Draws the picture with its top-left corner at (0, 0), touching only the
-    // pixels inside visible. May fail (a JPEG decodes at its first draw); the
-    // caller reports the failure after the paint.
+    // pixels inside visible. A JPEG that was not started decodes here, at its first
+    // draw, and throws its failure after drawing; the caller reports it after the
+    // paint.
     virtual void Draw(QPainter& painter, const QRect& visible) = 0;
 };

@@ -4,16 +4,15 @@
 
 #include <string>
 
+#include <jerror.h>
+
 namespace {
 
-// Bounds a hostile file cannot push past: libjpeg's own working memory (a
-// progressive picture's coefficients, the quantiser's buffer) and the number of
-// scans, each of which costs a pass over the whole coefficient buffer.
-constexpr long kMaxLibjpegMemory = 1L << 30;
+// Each scan costs a pass over the whole coefficient buffer: a hostile file cannot
+// make the decoding take a hundred times longer than a fair one.
 constexpr int kMaxScans = 100;
 constexpr const char* kTooManyScans = "Too many scans in a progressive JPEG (more than 100)";
 
-void IgnoreWarning(j_common_ptr, int) {}
 void IgnoreOutput(j_common_ptr) {}
 
 }  // namespace
@@ -22,9 +21,11 @@ JpegDecompressor::JpegDecompressor() : info_{}
 {
     info_.err = jpeg_std_error(&trap_.manager);
     trap_.manager.error_exit = &LeaveStep;
-    trap_.manager.emit_message = &IgnoreWarning;
+    trap_.manager.emit_message = &NoteWarning;
     trap_.manager.output_message = &IgnoreOutput;
     trap_.abortMessage = nullptr;
+    trap_.stopped = false;
+    trap_.sawEndOfData = false;
     auto create = [](j_decompress_ptr info) { jpeg_create_decompress(info); };
     try {
         Run(create);
@@ -38,8 +39,8 @@ JpegDecompressor::JpegDecompressor() : info_{}
 // Delegating: once the object above exists, a failure below still destroys it.
 JpegDecompressor::JpegDecompressor(const unsigned char* data, std::size_t size) : JpegDecompressor()
 {
-    info_.mem->max_memory_to_use = kMaxLibjpegMemory;
-    progress_.progress_monitor = &LimitScans;
+    info_.client_data = this;
+    progress_.progress_monitor = &Monitor;
     info_.progress = &progress_;
     auto source = [data, size](j_decompress_ptr info) { jpeg_mem_src(info, data, static_cast<unsigned long>(size)); };
     Run(source);
@@ -54,6 +55,8 @@ void JpegDecompressor::RunStep(StepFunction step, void* context)
 {
     if (RunTrapped(step, context))
         return;
+    if (trap_.stopped)
+        throw DecodeStopped();
     if (trap_.abortMessage)
         throw EJPEG(std::string(trap_.abortMessage));
     throw EJPEG(trap_.manager.msg_code);
@@ -72,10 +75,25 @@ void JpegDecompressor::LeaveStep(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
-void JpegDecompressor::LimitScans(j_common_ptr info)
+// Warnings stay silent; the one that says the data ran out is remembered.
+void JpegDecompressor::NoteWarning(j_common_ptr info, int level)
 {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxScans)
-        return;
-    reinterpret_cast<ErrorTrap*>(info->err)->abortMessage = kTooManyScans;
-    LeaveStep(info);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorTrap*>(info->err)->sawEndOfData = true;
+}
+
+void JpegDecompressor::Monitor(j_common_ptr info)
+{
+    auto* self = static_cast<JpegDecompressor*>(info->client_data);
+    if (self->stop_ && self->stop_->load(std::memory_order_relaxed)) {
+        self->trap_.stopped = true;
+        LeaveStep(info);
+    }
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        self->trap_.abortMessage = kTooManyScans;
+        LeaveStep(info);
+    }
+    if (self->progressHook_)
+        self->progressHook_(*decompress, self->progressContext_);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // libjpeg's decompression object over bytes in memory, destroyed with this object
 // on every path. Every libjpeg error becomes EJPEG; warnings are dropped silently.
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE
 
 #include <jpeglib.h>
+
+// Thrown by Run when the decoding was stopped through its stop flag: never a
+// failure to report.
+struct DecodeStopped {};
 
 class JpegDecompressor {
 public:
@@ -15,6 +20,23 @@ public:
     JpegDecompressor& operator=(const JpegDecompressor&) = delete;
 
     jpeg_decompress_struct& Info() { return info_; }
+
+    // libjpeg's own working memory may not grow past bytes: beyond it libjpeg would
+    // want a backing store, which it has not, and fails with its code 49.
+    void LimitMemory(long bytes) { info_.mem->max_memory_to_use = bytes; }
+    // Checked at every call of libjpeg's progress monitor (each row of input or
+    // output): once set, the running step leaves with DecodeStopped.
+    void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+    // Also called at every call of the progress monitor, on the decoding thread.
+    using ProgressHook = void (*)(const jpeg_decompress_struct& info, void* context);
+    void OnProgress(ProgressHook hook, void* context)
+    {
+        progressHook_ = hook;
+        progressContext_ = context;
+    }
+    // Whether libjpeg warned that the data ended early; from then on it decodes
+    // every block from zero coefficients.
+    bool SawEndOfData() const { return trap_.sawEndOfData; }
 
     // Runs step(&Info()) with libjpeg's errors caught. libjpeg is C: an error leaves
     // the step by longjmp, and EJPEG is thrown only after the step's frames are
@@ -34,6 +56,8 @@ private:
         jpeg_error_mgr manager;  // first, so libjpeg's err pointer leads back here
         std::jmp_buf jump;
         const char* abortMessage;  // set when we stop libjpeg ourselves
+        bool stopped;
+        bool sawEndOfData;
     };
 
     JpegDecompressor();
@@ -41,9 +65,13 @@ private:
     bool RunTrapped(StepFunction step, void* context);
 
     static void LeaveStep(j_common_ptr info);
-    static void LimitScans(j_common_ptr info);
+    static void Monitor(j_common_ptr info);
+    static void NoteWarning(j_common_ptr info, int level);
 
     jpeg_decompress_struct info_;
     ErrorTrap trap_;
     jpeg_progress_mgr progress_;
+    const std::atomic<bool>* stop_ = nullptr;
+    ProgressHook progressHook_ = nullptr;
+    void* progressContext_ = nullptr;
 };

@@ -1,42 +1,38 @@
 #include "platform/picture/jpeg_image.h"
 
-#include "platform/picture/bitmap_memory.h"
 #include "platform/failures.h"
+#include "platform/picture/background_work.h"
+#include "platform/picture/bitmap_memory.h"
+#include "platform/picture/decode_job.h"
+#include "platform/picture/decode_memory.h"
 #include "platform/picture/jpeg_decompressor.h"
-#include "platform/picture/pixel_format.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
 int decodeCount = 0;
 
-constexpr int kQuantizedColors = 236;
-constexpr JDIMENSION kRowsPerRead = 4;  // covers libjpeg's largest row group
+// About one frame: a picture that decodes this fast shows whole at its first paint.
+constexpr auto kFirstPaintWait = std::chrono::milliseconds(16);
+// Longer decodings show their progress.
+constexpr auto kProgressAfter = std::chrono::milliseconds(300);
+constexpr int kProgressBarHeight = 3;
 
 struct JpegHeader {
     int width = 0;
     int height = 0;
     bool grayscale = false;
     bool progressive = false;
-    bool fourComponents = false;
+    DecodeSettings settings;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    std::uint64_t libjpegMemory = 0;
 };
-
-bool HasFourComponents(const jpeg_decompress_struct& info)
-{
-    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-}
-
-// Grayscale always goes through libjpeg's quantiser, colour when the screen wants
-// 8 bits. Four-component pictures are turned into RGB here, so they stay 24-bit.
-QImage::Format BitmapFormat(bool grayscale, bool fourComponents)
-{
-    const bool quantized = grayscale || (JpegOutputIs8Bit() && !fourComponents);
-    return quantized ? QImage::Format_Indexed8 : QImage::Format_RGB888;
-}
 
 JpegHeader ReadHeader(const FileBytes& data)
 {
@@ -44,70 +40,35 @@ JpegHeader ReadHeader(const FileBytes& data)
     auto read = [](j_decompress_ptr info) { jpeg_read_header(info, TRUE); };
     decompressor.Run(read);
     const jpeg_decompress_struct& info = decompressor.Info();
-    return {static_cast<int>(info.image_width), static_cast<int>(info.image_height),
-            info.jpeg_color_space == JCS_GRAYSCALE, info.progressive_mode != FALSE, HasFourComponents(info)};
-}
-
-QList<QRgb> ColorTable(const jpeg_decompress_struct& info)
-{
-    QList<QRgb> table;
-    table.reserve(info.actual_number_of_colors);
-    const JSAMPARRAY map = info.colormap;
-    for (int i = 0; i < info.actual_number_of_colors; ++i) {
-        if (info.out_color_components == 1)
-            table.push_back(qRgb(map[0][i], map[0][i], map[0][i]));
-        else
-            table.push_back(qRgb(map[0][i], map[1][i], map[2][i]));
-    }
-    return table;
-}
-
-// Adobe's programs store CMYK inverted (255 = no ink): there the values already are
-// the light each ink lets through.
-void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool inverted)
-{
-    const auto light = [inverted](JSAMPLE ink) { return inverted ? int{ink} : 255 - ink; };
-    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
-        const int blackLight = light(cmyk[3]);
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = static_cast<uchar>((light(cmyk[i]) * blackLight + 127) / 255);
-    }
-}
-
-struct RowTarget {
-    uchar* bits;
-    qsizetype bytesPerLine;
-    bool cmyk;
-};
-
-// Decodes straight into the bitmap's scan lines; CMYK goes through one row of
-// libjpeg's own memory (freed with the decompression object) and is converted.
-// Runs under the error trap: plain values only.
-void ReadRows(j_decompress_ptr info, const RowTarget& target)
-{
-    const JSAMPARRAY cmykRow = target.cmyk
-        ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1)
-        : nullptr;
-    while (info->output_scanline < info->output_height) {
-        uchar* line = target.bits + info->output_scanline * target.bytesPerLine;
-        if (cmykRow) {
-            if (jpeg_read_scanlines(info, cmykRow, 1) == 1)
-                CmykRowToRgb(cmykRow[0], line, info->output_width, info->saw_Adobe_marker);
-            continue;
-        }
-        JSAMPROW rows[kRowsPerRead];
-        const JDIMENSION count = std::min(kRowsPerRead, info->output_height - info->output_scanline);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = line + i * target.bytesPerLine;
-        jpeg_read_scanlines(info, rows, count);
-    }
+    JpegHeader header;
+    header.width = static_cast<int>(info.image_width);
+    header.height = static_cast<int>(info.image_height);
+    header.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
+    header.progressive = info.progressive_mode != FALSE;
+    header.settings = DisplaySettings(info);
+    auto settle = [&header](j_decompress_ptr info) { ApplyDecodeSettings(info, header.settings); };
+    decompressor.Run(settle);
+    header.outputWidth = static_cast<int>(info.output_width);
+    header.outputHeight = static_cast<int>(info.output_height);
+    header.libjpegMemory = LibjpegWorkingMemory(info);
+    return header;
 }
 
 }  // namespace
 
+struct TJPEGImage::Link {
+    TJPEGImage* image;
+};
+
 int TJPEGImage::DecodeCount()
 {
     return decodeCount;
+}
+
+TJPEGImage::~TJPEGImage()
+{
+    if (job_)
+        job_->Stop();
 }
 
 void TJPEGImage::LoadFromFile(const std::string& path)
@@ -116,80 +77,166 @@ void TJPEGImage::LoadFromFile(const std::string& path)
     JpegHeader header;
     if (!data.empty()) {
         header = ReadHeader(data);
-        // Refused now, while the picture shown so far can stay.
-        if (!BitmapFitsInMemory(header.width, header.height, BitmapFormat(header.grayscale, header.fourComponents)))
+        // Refused now, before anything large is allocated, while the picture shown
+        // so far can stay.
+        const std::uint64_t bitmap = BitmapByteCount(header.outputWidth, header.outputHeight, header.settings.format);
+        if (!FitsDecodingMemory(header.libjpegMemory + bitmap))
             throw EOutOfMemory();
     }
-    data_ = std::move(data);
+    // A picture object is loaded once (the display makes a new one each time).
+    data_ = std::make_shared<const FileBytes>(std::move(data));
     width_ = header.width;
     height_ = header.height;
     grayscale_ = header.grayscale;
     progressive_ = header.progressive;
-    fourComponents_ = header.fourComponents;
-    decodeTried_ = false;
-    bitmap_ = QImage();
+    settings_ = header.settings;
+    libjpegMemory_ = header.libjpegMemory;
+}
+
+bool TJPEGImage::IsDecoded() const
+{
+    return data_ == nullptr || data_->empty() || (decodeTried_ && (!job_ || job_->IsFinished()));
+}
+
+bool TJPEGImage::CreateJob()
+{
+    decodeTried_ = true;  // a failing decoding is reported once, never retried
+    if (!data_ || data_->empty())
+        return false;
+    ++decodeCount;
+    try {
+        // The output size is the header's at full scale.
+        std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(width_, height_, settings_.format);
+        bitmap_ = BitmapOver(memory, width_, height_, settings_.format);
+        // Qt crashes on indexed pixels without colours: black until libjpeg's map comes.
+        if (settings_.format == QImage::Format_Indexed8)
+            bitmap_.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+        const DecodeTarget target{std::move(memory), width_, height_, BitmapBytesPerLine(width_, settings_.format)};
+        job_ = std::make_shared<DecodeJob>(data_, settings_, target, libjpegMemory_);
+    } catch (const Exception& failure) {
+        failure_ = failure.message();
+        return false;
+    }
+    return true;
+}
+
+void TJPEGImage::StartDecoding(GraphicEvents events)
+{
+    if (decodeTried_)
+        return;
+    events_ = std::move(events);
+    started_ = std::chrono::steady_clock::now();
+    if (!CreateJob()) {
+        if (!failure_.empty() && events_.failed)
+            events_.failed(failure_);
+        return;
+    }
+    link_ = std::make_shared<Link>(Link{this});
+    job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
+        PostToWindow([link] {
+            if (const std::shared_ptr<Link> alive = link.lock())
+                alive->image->JobChanged();
+        });
+    });
+    RunInBackground([job = job_] { job->Run(); },
+                    [job = std::weak_ptr<DecodeJob>(job_)] {
+                        if (const std::shared_ptr<DecodeJob> alive = job.lock())
+                            alive->Stop();
+                    });
+}
+
+void TJPEGImage::JobChanged()
+{
+    job_->TakeChange();
+    const int rows = job_->RowsDone();
+    const bool finished = job_->IsFinished();
+    if (rows > 0 || finished)
+        TakeColors();
+    QRect changed;
+    if (finished)
+        changed = QRect(0, rowsAnnounced_, width_, height_ - rowsAnnounced_);  // failed: all the rest
+    else if (rows > rowsAnnounced_)
+        changed = QRect(0, rowsAnnounced_, width_, rows - rowsAnnounced_);
+    if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
+        changed |= QRect(0, rows, width_, height_ - rows);  // the progress bar
+    rowsAnnounced_ = finished ? height_ : rows;
+    if (!changed.isEmpty() && events_.changed)
+        events_.changed(changed);
+    if (finished && failure_.empty() && !job_->Failure().empty()) {
+        failure_ = job_->Failure();
+        if (events_.failed)
+            events_.failed(failure_);
+    }
+}
+
+void TJPEGImage::TakeColors()
+{
+    if (colorsTaken_ || !job_ || job_->ColorTable().empty())
+        return;
+    const std::vector<QRgb>& table = job_->ColorTable();
+    bitmap_.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    colorsTaken_ = true;
 }
 
 void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
 {
-    if (data_.empty())
+    if (!data_ || data_->empty())
         return;
-    std::exception_ptr failure;
     if (!decodeTried_) {
-        decodeTried_ = true;  // a failing decode is reported once, never retried
-        try {
-            Decode();
-        } catch (...) {
-            failure = std::current_exception();
+        // Not shown in the picture control: decoded here, whole.
+        if (CreateJob()) {
+            job_->Run();
+            TakeColors();
+            failure_ = job_->Failure();
+        }
+        DrawRows(painter, visible, height_);
+        if (!failure_.empty())
+            throw Exception(failure_);
+        return;
+    }
+    if (!job_)
+        return;
+    int rows = job_->RowsDone();
+    if (!firstPaintDone_) {
+        firstPaintDone_ = true;
+        const int needed = std::min(visible.bottom() + 1, height_);
+        if (rows < needed && !job_->IsFinished()) {
+            job_->WaitForRows(needed, std::chrono::steady_clock::now() + kFirstPaintWait);
+            rows = job_->RowsDone();
         }
     }
-    const QRect part = visible & bitmap_.rect();
-    if (!part.isEmpty())
-        painter.drawImage(part.topLeft(), bitmap_, part);
-    if (failure)
-        std::rethrow_exception(failure);
+    const bool finished = job_->IsFinished();
+    if (rows > 0 || finished)
+        TakeColors();
+    DrawRows(painter, visible, finished ? height_ : rows);
+    if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
+        DrawProgress(painter, visible, rows);
 }
 
-void TJPEGImage::Decode()
+void TJPEGImage::DrawRows(QPainter& painter, const QRect& visible, int rows) const
 {
-    ++decodeCount;
-    JpegDecompressor decompressor(data_.data(), data_.size());
-    const QImage::Format format = BitmapFormat(grayscale_, fourComponents_);
-    const bool quantized = format == QImage::Format_Indexed8;
-    auto prepare = [quantized](j_decompress_ptr info) {
-        jpeg_read_header(info, TRUE);
-        info->scale_num = 1;
-        info->scale_denom = 1;
-        info->do_block_smoothing = TRUE;
-        // Only these three layouts fit the bitmap; libjpeg refuses other inputs.
-        if (HasFourComponents(*info))
-            info->out_color_space = JCS_CMYK;
-        else if (info->jpeg_color_space != JCS_GRAYSCALE)
-            info->out_color_space = JCS_RGB;
-        if (quantized) {
-            info->quantize_colors = TRUE;
-            info->desired_number_of_colors = kQuantizedColors;
-        }
-        jpeg_calc_output_dimensions(info);
-    };
-    decompressor.Run(prepare);
+    const QRect part = visible & QRect(0, 0, bitmap_.width(), std::min(rows, bitmap_.height()));
+    if (part.isEmpty())
+        return;
+    if (rows >= bitmap_.height()) {
+        painter.drawImage(part.topLeft(), bitmap_, part);
+        return;
+    }
+    // A view of the finished rows only, so nothing reads rows still being written.
+    const qsizetype stride = bitmap_.bytesPerLine();
+    QImage band(const_cast<uchar*>(bitmap_.constBits()) + part.top() * stride, bitmap_.width(), part.height(),
+                stride, bitmap_.format());
+    if (bitmap_.format() == QImage::Format_Indexed8)
+        band.setColorTable(bitmap_.colorTable());
+    painter.drawImage(part.topLeft(), band, QRect(part.left(), 0, part.width(), part.height()));
+}
 
-    // Allocated before decoding, so the rows decoded before a failure are kept.
-    const jpeg_decompress_struct& output = decompressor.Info();
-    bitmap_ = AllocateBitmap(static_cast<int>(output.output_width), static_cast<int>(output.output_height), format);
-    // libjpeg's colour map comes with the start; a failure before it must still
-    // leave a bitmap Qt can draw (it crashes on indexed pixels without colours).
-    if (quantized)
-        bitmap_.setColorTable(QList<QRgb>(kQuantizedColors, qRgb(0, 0, 0)));
-    auto start = [](j_decompress_ptr info) { jpeg_start_decompress(info); };
-    decompressor.Run(start);
-    if (quantized)
-        bitmap_.setColorTable(ColorTable(output));
-
-    const RowTarget target{bitmap_.bits(), bitmap_.bytesPerLine(), output.out_color_space == JCS_CMYK};
-    auto decode = [&target](j_decompress_ptr info) {
-        ReadRows(info, target);
-        jpeg_finish_decompress(info);
-    };
-    decompressor.Run(decode);
+void TJPEGImage::DrawProgress(QPainter& painter, const QRect& visible, int rows) const
+{
+    const QRect undecoded = visible & QRect(0, rows, width_, height_ - rows);
+    if (undecoded.isEmpty())
+        return;
+    const int length = static_cast<int>(std::int64_t{undecoded.width()} * job_->Progress() / 1000);
+    const QRect bar(undecoded.left(), undecoded.top(), length, std::min(kProgressBarHeight, undecoded.height()));
+    painter.fillRect(bar, QGuiApplication::palette().color(QPalette::Highlight));
 }

@@ -1,41 +1,77 @@
 #pragma once
-// A JPEG picture: loading keeps the file's bytes and reads only the header; the
-// whole picture is decoded once, at its first Draw, into a bitmap kept for every
-// later paint.
+// A JPEG picture: loading keeps the file's bytes and reads only the header. Shown
+// in the picture control, it decodes top-down on a thread of its own from the
+// moment it is shown, and draws the rows decoded so far; drawn without having been
+// started, it decodes whole at its first Draw. Either way the bitmap is kept for
+// every later paint.
 #include "platform/files/file_bytes.h"
+#include "platform/picture/decode_settings.h"
 #include "platform/picture/graphic.h"
 
 #include <QImage>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class DecodeJob;
+
 class TJPEGImage : public TGraphic {
 public:
+    TJPEGImage() = default;
+    // Stops a decoding still running, without waiting for it.
+    ~TJPEGImage() override;
+
     // An empty file loads as a 0 x 0 picture. Fails with EFOpenError, EJPEG (libjpeg's
-    // code for a faulty header) or EOutOfMemory (a bitmap of the header's size
-    // would not fit); the object is unchanged then.
+    // code for a faulty header) or EOutOfMemory (libjpeg's working memory and the
+    // bitmap would not fit the available memory); the object is unchanged then.
     void LoadFromFile(const std::string& path) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // The first Draw decodes; a decoding failure is thrown once, after the part
-    // decoded so far has been drawn, and the picture is never decoded again.
+    void StartDecoding(GraphicEvents events) override;
+    // Draws the decoded rows; where none are yet, nothing (the control's face shows).
+    // The first paint of a picture decoding in the background waits a frame's time
+    // at most for its visible rows.
     void Draw(QPainter& painter, const QRect& visible) override;
 
-    // Null until the first Draw; after a failed decode, as the failure left it.
+    // Null until the decoding starts; complete once IsDecoded(); after a failed
+    // decode, as the failure left it.
     const QImage& Bitmap() const { return bitmap_; }
+    // The decoding has ended (or there is nothing to decode).
+    bool IsDecoded() const;
+    // The decoding's failure message, empty when none (yet).
+    const std::string& DecodeFailure() const { return failure_; }
     bool IsGrayscale() const { return grayscale_; }
     bool IsProgressive() const { return progressive_; }
 
-    // Full decodes since the program started.
+    // Decodings started since the program started.
     static int DecodeCount();
 
 private:
-    void Decode();
+    struct Link;
 
-    FileBytes data_;
+    bool CreateJob();
+    void JobChanged();
+    void TakeColors();
+    void DrawRows(QPainter& painter, const QRect& visible, int rows) const;
+    void DrawProgress(QPainter& painter, const QRect& visible, int rows) const;
+
+    std::shared_ptr<const FileBytes> data_;
     int width_ = 0;
     int height_ = 0;
     bool grayscale_ = false;
     bool progressive_ = false;
-    bool fourComponents_ = false;
+    DecodeSettings settings_;
+    std::uint64_t libjpegMemory_ = 0;
+
     bool decodeTried_ = false;
     QImage bitmap_;
+    std::shared_ptr<DecodeJob> job_;
+    std::shared_ptr<Link> link_;  // how the job's news finds this object
+    GraphicEvents events_;
+    std::chrono::steady_clock::time_point started_;
+    int rowsAnnounced_ = 0;
+    bool colorsTaken_ = false;
+    bool firstPaintDone_ = false;
+    std::string failure_;
 };

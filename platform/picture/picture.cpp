@@ -12,5 +12,8 @@ void TPicture::LoadFromFile(const std::string& path)
         throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
     std::unique_ptr<TGraphic> loaded = format->create();
     loaded->LoadFromFile(path);
+    // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
+    if (events_)
+        graphic_->StartDecoding(*events_);
 }

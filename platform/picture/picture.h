@@ -3,15 +3,21 @@
 #include "platform/picture/graphic.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TPicture {
 public:
     // Chooses the picture class by the path's extension and loads the file into a
-    // new object. On failure the held picture stays as it was.
+    // new object. On failure the held picture stays as it was. With background
+    // decoding on, the new picture starts decoding once it replaced the old one.
     void LoadFromFile(const std::string& path);
     TGraphic* Graphic() const { return graphic_.get(); }
 
+    // Every picture loaded from now on decodes in the background, telling events.
+    void DecodeInBackground(GraphicEvents events) { events_ = std::move(events); }
+
 private:
     std::unique_ptr<TGraphic> graphic_;
+    std::optional<GraphicEvents> events_;
 };

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
+#include "platform/picture/jpeg_image.h"
 #include "platform/picture/pixel_format.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
@@ -185,15 +186,18 @@ private:
     std::unique_ptr<TempDir> folder;
     QStringList reports;
 
-    // Paints what the window would show of the picture area, then lets the
-    // queued report of a failed decoding arrive.
+    // Paints what the window would show of the picture area, waits for the
+    // decoding to end, then lets the report of a failed decoding arrive.
     void PaintAndSettle()
     {
         const QRect visible = kWindowView & window->Image1->rect();
         if (!visible.isEmpty())
             window->Image1->grab(visible);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        const auto* shown = dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic());
+        while (shown && !shown->IsDecoded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
     }
 
 private slots:

@@ -1,5 +1,5 @@
 // The picture control on the offscreen platform: what a paint draws, how often a
-// JPEG decodes, and how a failure while painting is reported.
+// JPEG decodes, and how a decoding failure is reported.
 #include "platform/picture/jpeg_image.h"
 #include "platform/controls/t_image.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -72,6 +72,7 @@ void ImagePaintTest::drawsUnscaledFromTheTopLeftClipped()
     TImage control;
     control.resize(controlSize);
     control.Picture().LoadFromFile(dir_.Write("picture.jpg", MakeJpeg({64, 48})));
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
     const QImage painted = Paint(control, exposed.isNull() ? QRegion() : QRegion(exposed));
     const QImage& bitmap = ShownJpeg(control).Bitmap();
     QCOMPARE(bitmap.size(), QSize(64, 48));
@@ -88,8 +89,9 @@ void ImagePaintTest::decodesOnceAcrossPaints()
     TImage control;
     control.resize(40, 40);
     const std::string path = dir_.Write("picture.jpg", MakeJpeg({64, 48}));
-    control.Picture().LoadFromFile(path);
     const int decodes = TJPEGImage::DecodeCount();
+    control.Picture().LoadFromFile(path);
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
     Paint(control);
     Paint(control, QRegion(10, 10, 5, 5));
     Paint(control);
@@ -111,15 +113,14 @@ void ImagePaintTest::reportsADecodingFailureOnceAfterThePaint()
     const Bytes damaged = WithMarkerInScanData(MakeJpeg({64, 256}), 0.5, 0xD8);
     control.Picture().LoadFromFile(dir_.Write("damaged.jpg", damaged));
 
+    // Reported from the event loop as soon as the decoder meets it, no paint needed.
+    QTRY_COMPARE(reports, QStringList{QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE)});
     const QImage painted = Paint(control);
-    QVERIFY(reports.isEmpty());  // not from inside the paint
-    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall);
-    QCOMPARE(reports, QStringList{QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE)});
-    // The rows decoded before the failure were drawn by that same paint.
+    // The rows decoded before the failure are kept and drawn.
     QCOMPARE(painted.pixel(5, 5), ShownJpeg(control).Bitmap().pixel(5, 5));
 
     Paint(control);
-    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall);
+    QTest::qWait(20);
     QCOMPARE(reports.size(), 1);
 }
 

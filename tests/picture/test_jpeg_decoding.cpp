@@ -1,6 +1,6 @@
 // Decoding a JPEG picture at its first draw: the pixels against plain libjpeg,
 // the colour layouts, damaged data and the bounds on hostile files.
-#include "platform/picture/bitmap_memory.h"
+#include "platform/files/available_memory.h"
 #include "platform/failures.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/pixel_format.h"
@@ -289,17 +289,22 @@ void JpegDecodingTest::tooManyScans()
 }
 
 // A 613-byte file declaring 49157 x 27397 progressive pixels: libjpeg would want
-// gigabytes for its coefficients; the bound makes it refuse at once.
+// gigabytes for its coefficients and the bitmap as many; where they do not fit the
+// available memory, the load refuses it at once.
 void JpegDecodingTest::libjpegMemoryIsBounded()
 {
     const Bytes data = CorpusFile("broken-jpeg/6903d4538fd33c8fd0ded32cb30d618e.jpg");
     QCOMPARE(data.size(), std::size_t{613});
-    if (!BitmapFitsInMemory(49157, 27397, QImage::Format_RGB888))
-        QSKIP("The bitmap itself does not fit this machine's memory: the load refuses it first.");
-    auto image = Load(data);
-    QCOMPARE(image->Width(), 49157);
-    QCOMPARE(image->Height(), 27397);
-    QCOMPARE(DrawCorner(*image), JpegError(JERR_NO_BACKING_STORE));
+    OverrideAvailableMemory(std::uint64_t{6} << 30);
+    TJPEGImage image;
+    QString failure;
+    try {
+        image.LoadFromFile(dir_.Write("picture.jpg", data));
+    } catch (const Exception& refused) {
+        failure = QString::fromStdString(refused.message());
+    }
+    OverrideAvailableMemory(std::nullopt);
+    QCOMPARE(failure, QStringLiteral("Out of memory"));
 }
 
 // Files nobody here made: each loads or fails with the program's own failure, and

@@ -1,6 +1,10 @@
 // Loading a JPEG picture: reading the file, and the header probe's verdicts.
 #include "platform/failures.h"
+#include "platform/files/available_memory.h"
 #include "platform/files/file_bytes.h"
+#include "platform/picture/bitmap_memory.h"
+#include "platform/picture/decode_memory.h"
+#include "platform/picture/pixel_format.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 
@@ -65,6 +69,20 @@ std::size_t FrameHeaderOffset(const Bytes& data)
     return 0;
 }
 
+// The fixture with its frame header (baseline or progressive) declaring another size.
+Bytes WithDeclaredSize(Bytes data, int width, int height)
+{
+    for (std::size_t at = 2; at + 8 < data.size(); ++at)
+        if (data[at] == 0xFF && (data[at + 1] == 0xC0 || data[at + 1] == 0xC2)) {
+            data[at + 5] = static_cast<unsigned char>(height >> 8);
+            data[at + 6] = static_cast<unsigned char>(height);
+            data[at + 7] = static_cast<unsigned char>(width >> 8);
+            data[at + 8] = static_cast<unsigned char>(width);
+            break;
+        }
+    return data;
+}
+
 }  // namespace
 
 class JpegLoadingTest : public QObject {
@@ -80,6 +98,8 @@ private slots:
     void relativePathIsMadeAbsolute();
     void fifoIsRefusedWithoutOpeningIt();
     void readsTheWholeFile();
+    void memoryRule_data();
+    void memoryRule();
 
 private:
     TempDir dir_;
@@ -243,6 +263,52 @@ void JpegLoadingTest::readsTheWholeFile()
     QVERIFY(std::equal(data.begin(), data.end(), read.data()));
 
     QVERIFY(ReadPictureFile(dir_.Write("empty.bin", {})).empty());
+}
+
+void JpegLoadingTest::memoryRule_data()
+{
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<bool>("eightBit");
+    QTest::addColumn<qulonglong>("needed");  // libjpeg's large buffers plus the bitmap
+
+    constexpr int side = 20000;
+    const qulonglong rgbBitmap = BitmapByteCount(side, side, QImage::Format_RGB888);
+    // 4:2:0: 2500 x 2500 luma blocks and twice 1250 x 1250 chroma blocks, 128 bytes each.
+    const qulonglong coefficients = (2500ULL * 2500 + 2 * 1250ULL * 1250) * 128;
+    // The two-pass quantiser keeps the picture at 3 bytes a pixel and a histogram.
+    const qulonglong quantiser = 3ULL * side * side + 32 * 64 * 32 * 2;
+    const Bytes baseline = WithDeclaredSize(MakeJpeg({64, 48}), side, side);
+    const Bytes progressive = WithDeclaredSize(MakeJpeg({64, 48, JpegColors::Rgb, true}), side, side);
+    const Bytes gray = WithDeclaredSize(MakeJpeg({64, 48, JpegColors::Grayscale}), side, side);
+    QTest::newRow("baseline: the bitmap") << baseline << false << rgbBitmap;
+    QTest::newRow("progressive: coefficients and bitmap") << progressive << false << coefficients + rgbBitmap;
+    QTest::newRow("8-bit colour: quantiser and bitmap")
+        << baseline << true << quantiser + BitmapByteCount(side, side, QImage::Format_Indexed8);
+    QTest::newRow("grayscale: one-pass quantiser") << gray << false
+                                                   << qulonglong(BitmapByteCount(side, side, QImage::Format_Indexed8));
+}
+
+// A picture shows when libjpeg's working memory and its bitmap fit the available
+// memory less the reserve, to the byte; otherwise the load refuses it before
+// allocating anything large.
+void JpegLoadingTest::memoryRule()
+{
+    QFETCH(Bytes, data);
+    QFETCH(bool, eightBit);
+    QFETCH(qulonglong, needed);
+    SetJpegOutputIs8Bit(eightBit);
+    const std::string path = dir_.Write("large.jpg", data);
+
+    OverrideAvailableMemory(kMemoryReserve + needed);
+    TJPEGImage fits;
+    fits.LoadFromFile(path);
+    QCOMPARE(fits.Width(), 20000);
+    QVERIFY(fits.Bitmap().isNull());
+
+    OverrideAvailableMemory(kMemoryReserve + needed - 1);
+    QCOMPARE(LoadFailure(path), QStringLiteral("Out of memory"));
+    OverrideAvailableMemory(std::nullopt);
+    SetJpegOutputIs8Bit(false);
 }
 
 QTEST_MAIN(JpegLoadingTest)

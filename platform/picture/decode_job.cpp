@@ -1,0 +1,174 @@
+#include "platform/picture/decode_job.h"
+
+#include "platform/failures.h"
+#include "platform/picture/jpeg_decompressor.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include <jerror.h>
+
+namespace {
+
+constexpr JDIMENSION kRowsPerRead = 16;  // a whole row group of 4:2:0 pictures
+constexpr auto kAnnounceEvery = std::chrono::milliseconds(16);
+// Room for libjpeg's row buffers and tables beside its large buffers.
+constexpr std::uint64_t kLibjpegSmallMemory = std::uint64_t{64} << 20;
+
+// Adobe's programs store CMYK inverted (255 = no ink): there the values already are
+// the light each ink lets through.
+void CmykRowToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width, bool inverted)
+{
+    const auto light = [inverted](JSAMPLE ink) { return inverted ? int{ink} : 255 - ink; };
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const int blackLight = light(cmyk[3]);
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = static_cast<unsigned char>((light(cmyk[i]) * blackLight + 127) / 255);
+    }
+}
+
+std::vector<QRgb> ColorTableOf(const jpeg_decompress_struct& info)
+{
+    std::vector<QRgb> table;
+    table.reserve(static_cast<std::size_t>(info.actual_number_of_colors));
+    const JSAMPARRAY map = info.colormap;
+    for (int i = 0; i < info.actual_number_of_colors; ++i) {
+        if (info.out_color_components == 1)
+            table.push_back(qRgb(map[0][i], map[0][i], map[0][i]));
+        else
+            table.push_back(qRgb(map[0][i], map[1][i], map[2][i]));
+    }
+    return table;
+}
+
+// One batch of rows straight into the bitmap's scan lines; CMYK goes through one row
+// of libjpeg's own memory and is converted. Runs under the error trap.
+struct RowReader {
+    unsigned char* bits;
+    std::size_t bytesPerLine;
+    JSAMPARRAY cmykRow;
+
+    void operator()(j_decompress_ptr info) const
+    {
+        unsigned char* line = bits + std::size_t{info->output_scanline} * bytesPerLine;
+        if (cmykRow) {
+            if (jpeg_read_scanlines(info, cmykRow, 1) == 1)
+                CmykRowToRgb(cmykRow[0], line, info->output_width, info->saw_Adobe_marker);
+            return;
+        }
+        JSAMPROW rows[kRowsPerRead];
+        const JDIMENSION count = std::min(kRowsPerRead, info->output_height - info->output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = line + i * bytesPerLine;
+        jpeg_read_scanlines(info, rows, count);
+    }
+};
+
+}  // namespace
+
+DecodeJob::DecodeJob(std::shared_ptr<const FileBytes> bytes, DecodeSettings settings, DecodeTarget target,
+                     std::uint64_t libjpegMemory)
+    : bytes_(std::move(bytes)), settings_(settings), target_(std::move(target)), libjpegMemory_(libjpegMemory)
+{
+}
+
+void DecodeJob::Run()
+{
+    try {
+        Decode();
+    } catch (const DecodeStopped&) {
+    } catch (const Exception& failure) {
+        failure_ = failure.message();
+    } catch (const std::bad_alloc&) {
+        failure_ = EOutOfMemory().message();
+    }
+    {
+        const std::lock_guard lock(waitMutex_);
+        finished_.store(true, std::memory_order_release);
+    }
+    rowsArrived_.notify_all();
+    if (!IsStopped())
+        Announce(true);
+}
+
+void DecodeJob::Decode()
+{
+    JpegDecompressor decompressor(bytes_->data(), bytes_->size());
+    const std::uint64_t limit = std::min<std::uint64_t>(libjpegMemory_ + kLibjpegSmallMemory,
+                                                        std::numeric_limits<long>::max());
+    decompressor.LimitMemory(static_cast<long>(limit));
+    decompressor.StopWhen(&stop_);
+    decompressor.OnProgress(&NoteProgress, this);
+    auto prepare = [this](j_decompress_ptr info) {
+        jpeg_read_header(info, TRUE);
+        ApplyDecodeSettings(info, settings_);
+    };
+    decompressor.Run(prepare);
+    const jpeg_decompress_struct& info = decompressor.Info();
+    // The target was made from the same bytes and settings; anything else would
+    // write past it.
+    if (static_cast<int>(info.output_width) != target_.width || static_cast<int>(info.output_height) != target_.height)
+        throw EJPEG(JERR_BAD_STATE);
+
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    RowReader reader{target_.memory->Bits(), target_.bytesPerLine, nullptr};
+    auto start = [&reader, cmyk](j_decompress_ptr info) {
+        jpeg_start_decompress(info);
+        if (cmyk)
+            reader.cmykRow = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                                         info->output_width * 4, 1);
+    };
+    decompressor.Run(start);
+    if (info.quantize_colors)
+        colorTable_ = ColorTableOf(info);
+
+    while (info.output_scanline < info.output_height) {
+        if (IsStopped())
+            throw DecodeStopped();
+        decompressor.Run(reader);
+        PublishRows(static_cast<int>(info.output_scanline));
+    }
+    auto finish = [](j_decompress_ptr info) { jpeg_finish_decompress(info); };
+    decompressor.Run(finish);
+}
+
+void DecodeJob::PublishRows(int rows)
+{
+    {
+        const std::lock_guard lock(waitMutex_);
+        rowsDone_.store(rows, std::memory_order_release);
+    }
+    rowsArrived_.notify_all();
+    Announce(false);
+}
+
+void DecodeJob::WaitForRows(int rows, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(waitMutex_);
+    rowsArrived_.wait_until(lock, deadline, [&] { return RowsDone() >= rows || IsFinished(); });
+}
+
+void DecodeJob::Announce(bool force)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastAnnounced_ < kAnnounceEvery)
+        return;
+    lastAnnounced_ = now;
+    if (!changePending_.exchange(true) && onChange_)
+        onChange_();
+}
+
+// Reading the scans of a progressive picture counts as its passes; the rows as the
+// last one.
+void DecodeJob::NoteProgress(const jpeg_decompress_struct& info, void* context)
+{
+    auto* job = static_cast<DecodeJob*>(context);
+    const jpeg_progress_mgr& progress = *info.progress;
+    if (progress.total_passes <= 0 || progress.pass_limit <= 0)
+        return;
+    const double part = double(progress.pass_counter) / double(progress.pass_limit);
+    const int permille = static_cast<int>(1000 * (progress.completed_passes + std::min(part, 1.0)) / progress.total_passes);
+    job->progress_.store(std::clamp(permille, 0, 1000), std::memory_order_relaxed);
+    job->Announce(false);
+}

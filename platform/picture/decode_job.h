@@ -1,0 +1,90 @@
+#pragma once
+// One picture's decoding, run once on a thread of its own (or on the caller's), top
+// down, straight into bitmap memory. The window's thread reads only the rows below
+// the published row count; everything else it reads once the job has finished.
+// The job shares ownership of the bytes and the pixel memory, so the picture that
+// started it can go at any time: it stops the job and leaves without waiting.
+#include "platform/files/file_bytes.h"
+#include "platform/picture/bitmap_memory.h"
+#include "platform/picture/decode_settings.h"
+
+#include <QRgb>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Where the rows go: the bitmap's memory and layout.
+struct DecodeTarget {
+    std::shared_ptr<BitmapMemory> memory;
+    int width = 0;
+    int height = 0;
+    std::size_t bytesPerLine = 0;
+};
+
+class DecodeJob {
+public:
+    // libjpegMemory: what libjpeg may use at most (see LibjpegWorkingMemory).
+    DecodeJob(std::shared_ptr<const FileBytes> bytes, DecodeSettings settings, DecodeTarget target,
+              std::uint64_t libjpegMemory);
+
+    // Called on the decoding thread, throttled, when rows or progress are new and
+    // once when the job ends (not after Stop). Set before Run.
+    void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    // Decodes; never throws. A failure is kept (Failure) with the rows decoded
+    // before it.
+    void Run();
+    // Any thread: the job stops at its next row or scan, quietly.
+    void Stop() { stop_.store(true); }
+    bool IsStopped() const { return stop_.load(); }
+
+    // ---- the window's thread ----
+    // Rows [0, RowsDone()) are final.
+    int RowsDone() const { return rowsDone_.load(std::memory_order_acquire); }
+    bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
+    // Waits until `rows` rows are done or the job has ended, at most until deadline.
+    void WaitForRows(int rows, std::chrono::steady_clock::time_point deadline);
+    // libjpeg's colour map of quantised output: valid once RowsDone() > 0.
+    const std::vector<QRgb>& ColorTable() const { return colorTable_; }
+    // libjpeg's failure ("JPEG error #n", "Out of memory"); valid once finished.
+    const std::string& Failure() const { return failure_; }
+    // How far the decoding has come, 0 to 1000.
+    int Progress() const { return progress_.load(std::memory_order_relaxed); }
+    // Takes the note that something changed; false when none was pending.
+    bool TakeChange() { return changePending_.exchange(false); }
+
+    const DecodeTarget& Target() const { return target_; }
+    const DecodeSettings& Settings() const { return settings_; }
+
+private:
+    void Decode();
+    void PublishRows(int rows);
+    void Announce(bool force);
+    static void NoteProgress(const jpeg_decompress_struct& info, void* context);
+
+    const std::shared_ptr<const FileBytes> bytes_;
+    const DecodeSettings settings_;
+    const DecodeTarget target_;
+    const std::uint64_t libjpegMemory_;
+    std::function<void()> onChange_;
+
+    std::atomic<bool> stop_{false};
+    std::atomic<int> rowsDone_{0};
+    std::atomic<bool> finished_{false};
+    std::atomic<int> progress_{0};
+    std::atomic<bool> changePending_{false};
+    std::chrono::steady_clock::time_point lastAnnounced_;  // decoding thread only
+
+    // Written before the rows or the end they come with are published.
+    std::vector<QRgb> colorTable_;
+    std::string failure_;
+
+    std::mutex waitMutex_;
+    std::condition_variable rowsArrived_;
+};

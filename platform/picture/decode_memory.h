@@ -1,0 +1,20 @@
+#pragma once
+// Whether a picture can be decoded in the memory the machine has: libjpeg's working
+// memory plus the bitmap must fit the available memory less a reserve.
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+// What is kept back from the available memory for everything else.
+constexpr std::uint64_t kMemoryReserve = std::uint64_t{256} << 20;
+
+// The large parts of libjpeg's working memory for a decompression set up by
+// jpeg_read_header (and the caller's output settings): the whole-picture
+// coefficient buffer of progressive and multi-scan files, and the two-pass colour
+// quantiser's whole-picture buffer and histogram.
+std::uint64_t LibjpegWorkingMemory(const jpeg_decompress_struct& info);
+
+// bytes <= available - kMemoryReserve. When the available figure cannot be read,
+// everything fits and the allocations decide.
+bool FitsDecodingMemory(std::uint64_t bytes);

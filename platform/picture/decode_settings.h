@@ -1,0 +1,24 @@
+#pragma once
+// How a JPEG picture is decoded for display, and the bitmap format that follows.
+#include <QImage>
+
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+struct DecodeSettings {
+    // Format_RGB888, or Format_Indexed8 for libjpeg's 236-colour quantisation.
+    QImage::Format format = QImage::Format_RGB888;
+    // libjpeg's output scaling, 1/scaleDenominator of the picture's size: 1, 2, 4 or 8.
+    int scaleDenominator = 1;
+};
+
+// Grayscale always goes through libjpeg's quantiser, colour when the screen wants
+// 8 bits. Four-component pictures are turned into RGB by us, so they stay 24-bit.
+DecodeSettings DisplaySettings(const jpeg_decompress_struct& header);
+
+// Applies the settings to a decompression whose header has been read, and has
+// libjpeg work out the output's size.
+void ApplyDecodeSettings(j_decompress_ptr info, const DecodeSettings& settings);
+
+bool HasFourComponents(const jpeg_decompress_struct& info);
