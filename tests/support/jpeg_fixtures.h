@@ -35,7 +35,7 @@ struct JpegRecipe {
     int scanCount = 0;
     int restartInterval = 0;  // MCUs between restart markers; 0 for none
     int quality = 90;
-    Bytes app1;  // when not empty, written as an APP1 marker with these contents
+    Bytes app1 = {};  // when not empty, written as an APP1 marker with these contents
 };
 
 Bytes MakeJpeg(const JpegRecipe& recipe);
