@@ -2,10 +2,12 @@
 
 #include "platform/failures.h"
 #include "platform/picture/jpeg_decompressor.h"
+#include "platform/picture/steady_rows.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include <jerror.h>
 
@@ -103,6 +105,8 @@ void DecodeJob::Decode()
     auto prepare = [this](j_decompress_ptr info) {
         jpeg_read_header(info, TRUE);
         ApplyDecodeSettings(info, settings_);
+        // Progressive pictures read their scans under our control (see ReadScans).
+        info->buffered_image = info->progressive_mode && !info->quantize_colors;
     };
     decompressor.Run(prepare);
     const jpeg_decompress_struct& info = decompressor.Info();
@@ -120,17 +124,64 @@ void DecodeJob::Decode()
                                                          info->output_width * 4, 1);
     };
     decompressor.Run(start);
+    if (info.buffered_image)
+        ReadScans(decompressor);
     if (info.quantize_colors)
         colorTable_ = ColorTableOf(info);
 
+    const std::size_t rowBytes = std::size_t{info.output_width} * (info.quantize_colors ? 1 : 3);
+    std::optional<SteadyRowsWatch> watch;
     while (info.output_scanline < info.output_height) {
         if (IsStopped())
             throw DecodeStopped();
         decompressor.Run(reader);
-        PublishRows(static_cast<int>(info.output_scanline));
+        const int rows = static_cast<int>(info.output_scanline);
+        if (!watch && decompressor.EndOfData().seen)
+            watch.emplace(info, decompressor.EndOfData());
+        if (watch) {
+            // Nothing is left in the data: the rest of the rows are made when wanted.
+            steady_ = watch->Check(reader.bits, reader.bytesPerLine, rowBytes, rows);
+            if (steady_.period > 0 && rows < static_cast<int>(info.output_height)) {
+                PublishRows(rows);
+                return;
+            }
+        }
+        PublishRows(rows);
     }
-    auto finish = [](j_decompress_ptr info) { jpeg_finish_decompress(info); };
+    auto finish = [](j_decompress_ptr info) {
+        if (info->buffered_image)
+            jpeg_finish_output(info);
+        jpeg_finish_decompress(info);
+    };
     decompressor.Run(finish);
+}
+
+// All the scans, then one output pass: the pixels of a plain decoding. But when the
+// data runs out in a first scan that holds every component, the output starts
+// there, and libjpeg reads the rest of that scan (all zeros) only as far as the
+// rows asked for: a file declaring a huge picture costs what it holds.
+void DecodeJob::ReadScans(JpegDecompressor& decompressor)
+{
+    const jpeg_decompress_struct& info = decompressor.Info();
+    int status = JPEG_SUSPENDED;
+    auto consume = [&status](j_decompress_ptr info) {
+        jpeg_progress_mgr& progress = *info->progress;
+        progress.completed_passes = info->input_scan_number;
+        progress.pass_counter = static_cast<long>(info->input_iMCU_row);
+        progress.pass_limit = static_cast<long>(info->total_iMCU_rows);
+        progress.total_passes = std::max(progress.completed_passes + 2, 10);
+        (*progress.progress_monitor)(reinterpret_cast<j_common_ptr>(info));
+        status = jpeg_consume_input(info);
+    };
+    for (;;) {
+        decompressor.Run(consume);
+        const EndOfDataPoint& end = decompressor.EndOfData();
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED
+            || (end.seen && end.scan == 1 && end.componentsInScan == info.num_components))
+            break;
+    }
+    auto output = [](j_decompress_ptr info) { jpeg_start_output(info, info->input_scan_number); };
+    decompressor.Run(output);
 }
 
 void DecodeJob::PublishRows(int rows)

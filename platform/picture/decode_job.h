@@ -7,6 +7,7 @@
 #include "platform/files/file_bytes.h"
 #include "platform/picture/bitmap_memory.h"
 #include "platform/picture/decode_settings.h"
+#include "platform/picture/steady_rows.h"
 
 #include <QRgb>
 
@@ -26,6 +27,8 @@ struct DecodeTarget {
     int height = 0;
     std::size_t bytesPerLine = 0;
 };
+
+class JpegDecompressor;
 
 class DecodeJob {
 public:
@@ -54,6 +57,9 @@ public:
     const std::vector<QRgb>& ColorTable() const { return colorTable_; }
     // libjpeg's failure ("JPEG error #n", "Out of memory"); valid once finished.
     const std::string& Failure() const { return failure_; }
+    // Where the rows start to repeat when the decoding stopped early, the data
+    // having run out (see steady_rows.h); valid once finished.
+    SteadyRows Steady() const { return steady_; }
     // How far the decoding has come, 0 to 1000.
     int Progress() const { return progress_.load(std::memory_order_relaxed); }
     // Takes the note that something changed; false when none was pending.
@@ -64,6 +70,7 @@ public:
 
 private:
     void Decode();
+    void ReadScans(JpegDecompressor& decompressor);
     void PublishRows(int rows);
     void Announce(bool force);
     static void NoteProgress(const jpeg_decompress_struct& info, void* context);
@@ -84,6 +91,7 @@ private:
     // Written before the rows or the end they come with are published.
     std::vector<QRgb> colorTable_;
     std::string failure_;
+    SteadyRows steady_;
 
     std::mutex waitMutex_;
     std::condition_variable rowsArrived_;

@@ -25,7 +25,7 @@ JpegDecompressor::JpegDecompressor() : info_{}
     trap_.manager.output_message = &IgnoreOutput;
     trap_.abortMessage = nullptr;
     trap_.stopped = false;
-    trap_.sawEndOfData = false;
+    trap_.endOfData = {};
     auto create = [](j_decompress_ptr info) { jpeg_create_decompress(info); };
     try {
         Run(create);
@@ -75,11 +75,15 @@ void JpegDecompressor::LeaveStep(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
-// Warnings stay silent; the one that says the data ran out is remembered.
+// Warnings stay silent; where the data ran out is remembered.
 void JpegDecompressor::NoteWarning(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<ErrorTrap*>(info->err)->sawEndOfData = true;
+    EndOfDataPoint& point = reinterpret_cast<ErrorTrap*>(info->err)->endOfData;
+    if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF || point.seen || info->is_decompressor == FALSE)
+        return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    point = {true, decompress->input_scan_number, decompress->comps_in_scan, decompress->MCUs_per_row,
+             decompress->restart_interval, decompress->input_iMCU_row};
 }
 
 void JpegDecompressor::Monitor(j_common_ptr info)

@@ -8,6 +8,17 @@
 
 #include <jpeglib.h>
 
+// Where libjpeg was when it warned that the data ended early; from then on it
+// decodes every block from zero coefficients.
+struct EndOfDataPoint {
+    bool seen = false;
+    int scan = 0;  // input_scan_number: 1 for the first scan
+    int componentsInScan = 0;
+    JDIMENSION mcusPerRow = 0;
+    unsigned int restartInterval = 0;
+    JDIMENSION iMcuRow = 0;  // the input's iMCU row at the warning
+};
+
 // Thrown by Run when the decoding was stopped through its stop flag: never a
 // failure to report.
 struct DecodeStopped {};
@@ -34,9 +45,7 @@ public:
         progressHook_ = hook;
         progressContext_ = context;
     }
-    // Whether libjpeg warned that the data ended early; from then on it decodes
-    // every block from zero coefficients.
-    bool SawEndOfData() const { return trap_.sawEndOfData; }
+    const EndOfDataPoint& EndOfData() const { return trap_.endOfData; }
 
     // Runs step(&Info()) with libjpeg's errors caught. libjpeg is C: an error leaves
     // the step by longjmp, and EJPEG is thrown only after the step's frames are
@@ -57,7 +66,7 @@ private:
         std::jmp_buf jump;
         const char* abortMessage;  // set when we stop libjpeg ourselves
         bool stopped;
-        bool sawEndOfData;
+        EndOfDataPoint endOfData;
     };
 
     JpegDecompressor();

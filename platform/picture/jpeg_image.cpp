@@ -93,9 +93,34 @@ void TJPEGImage::LoadFromFile(const std::string& path)
     libjpegMemory_ = header.libjpegMemory;
 }
 
+const QImage& TJPEGImage::Bitmap() const
+{
+    MakeSteadyRows(0, height_);
+    return bitmap_;
+}
+
+void TJPEGImage::MakeSteadyRows(int first, int last) const
+{
+    if (!job_ || !job_->IsFinished() || job_->Steady().period == 0)
+        return;
+    const SteadyRows steady = job_->Steady();
+    if (steadyRowsMade_.empty())
+        steadyRowsMade_.assign(static_cast<std::size_t>(height_ - steady.from), false);
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * (bitmap_.format() == QImage::Format_Indexed8 ? 1 : 3);
+    // The pixels are ours alone, shared or not: made in place.
+    auto* bits = const_cast<uchar*>(bitmap_.constBits());
+    for (int row = std::max(first, steady.from); row < std::min(last, height_); ++row) {
+        const auto made = static_cast<std::size_t>(row - steady.from);
+        if (steadyRowsMade_[made])
+            continue;
+        FillSteadyRows(bits, static_cast<std::size_t>(bitmap_.bytesPerLine()), rowBytes, steady, row, row + 1);
+        steadyRowsMade_[made] = true;
+    }
+}
+
 bool TJPEGImage::IsDecoded() const
 {
-    return data_ == nullptr || data_->empty() || (decodeTried_ && (!job_ || job_->IsFinished()));
+    return data_ == nullptr || data_->empty() || (decodeTried_ && (!job_ || endTaken_));
 }
 
 bool TJPEGImage::CreateJob()
@@ -160,6 +185,7 @@ void TJPEGImage::JobChanged()
     if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
         changed |= QRect(0, rows, width_, height_ - rows);  // the progress bar
     rowsAnnounced_ = finished ? height_ : rows;
+    endTaken_ = finished;
     if (!changed.isEmpty() && events_.changed)
         events_.changed(changed);
     if (finished && failure_.empty() && !job_->Failure().empty()) {
@@ -187,7 +213,9 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
         if (CreateJob()) {
             job_->Run();
             TakeColors();
+            MakeSteadyRows(visible.top(), visible.bottom() + 1);
             failure_ = job_->Failure();
+            endTaken_ = true;
         }
         DrawRows(painter, visible, height_);
         if (!failure_.empty())
@@ -208,6 +236,8 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
     const bool finished = job_->IsFinished();
     if (rows > 0 || finished)
         TakeColors();
+    if (finished)
+        MakeSteadyRows(visible.top(), visible.bottom() + 1);
     DrawRows(painter, visible, finished ? height_ : rows);
     if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
         DrawProgress(painter, visible, rows);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class DecodeJob;
 
@@ -35,9 +36,11 @@ public:
     void Draw(QPainter& painter, const QRect& visible) override;
 
     // Null until the decoding starts; complete once IsDecoded(); after a failed
-    // decode, as the failure left it.
-    const QImage& Bitmap() const { return bitmap_; }
-    // The decoding has ended (or there is nothing to decode).
+    // decode, as the failure left it. Rows left to be made from the repeating rows
+    // of a file that ended early are made here, every one of them.
+    const QImage& Bitmap() const;
+    // The decoding has ended and the window's thread has taken the news (its
+    // failure is reported or on its way), or there is nothing to decode.
     bool IsDecoded() const;
     // The decoding's failure message, empty when none (yet).
     const std::string& DecodeFailure() const { return failure_; }
@@ -55,6 +58,7 @@ private:
     void TakeColors();
     void DrawRows(QPainter& painter, const QRect& visible, int rows) const;
     void DrawProgress(QPainter& painter, const QRect& visible, int rows) const;
+    void MakeSteadyRows(int first, int last) const;
 
     std::shared_ptr<const FileBytes> data_;
     int width_ = 0;
@@ -73,5 +77,7 @@ private:
     int rowsAnnounced_ = 0;
     bool colorsTaken_ = false;
     bool firstPaintDone_ = false;
+    bool endTaken_ = false;
     std::string failure_;
+    mutable std::vector<bool> steadyRowsMade_;
 };

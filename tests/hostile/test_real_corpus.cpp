@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
+#include "platform/files/available_memory.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/pixel_format.h"
 #include "platform/controls/t_image.h"
@@ -74,7 +75,7 @@ const std::map<QString, Expectation>& Expectations()
         {"broken-jpeg/5c67195f6993c9f8d0d32d4ffe0d8e62.jpg", {Outcome::Shown, ""}},
         {"broken-jpeg/5dc71b1d868ef137394d3cc23abea65a.jpg", {Outcome::Refused, "JPEG error #5"}},
         {"broken-jpeg/627c0779eb46b98f751187c5c9f43aa3.jpg", {Outcome::Refused, "JPEG error #62"}},
-        {"broken-jpeg/6903d4538fd33c8fd0ded32cb30d618e.jpg", {Outcome::ShownPartly, "JPEG error #49"}},
+        {"broken-jpeg/6903d4538fd33c8fd0ded32cb30d618e.jpg", {Outcome::Refused, "Out of memory"}},
         {"broken-jpeg/6de166ee2a3a60df9017650e2a808408.jpg", {Outcome::Refused, "JPEG error #11"}},
         {"broken-jpeg/72d091e08c93c9e590360130fa35221b.jpg", {Outcome::ShownPartly, "JPEG error #11"}},
         {"broken-jpeg/754664a12e36abff7950e796c906ae39.jpg", {Outcome::Refused, "JPEG error #59"}},
@@ -205,6 +206,8 @@ private slots:
     {
         if (!QDir(QStringLiteral(ORLAVO_CORPUS_DIR)).exists())
             QSKIP("The shared corpus is not beside this repository.");
+        // The same outcomes on every machine: pictures are held to what fits 2 GiB.
+        OverrideAvailableMemory(std::uint64_t{2} << 30);
         folder = std::make_unique<TempDir>();
         window = std::make_unique<TfrmMain>();
         window->Image1->OnDrawFailure = [this](const std::string& message) {
@@ -218,6 +221,7 @@ private slots:
     {
         window.reset();
         folder.reset();
+        OverrideAvailableMemory(std::nullopt);
     }
 
     void cleanup() { SetJpegOutputIs8Bit(false); }
@@ -297,8 +301,6 @@ private slots:
                 report = reports.first();
             }
         }
-        if (outcome != Outcome::Refused && observed == Outcome::Refused && report == "Out of memory")
-            QSKIP("The picture's bitmap needs more memory than this machine has available now.");
         QVERIFY2(observed == outcome && report == message,
                  qPrintable(QStringLiteral("observed {\"%1\", {Outcome::%2, \"%3\"}}")
                                 .arg(file, OutcomeName(observed), report)));
