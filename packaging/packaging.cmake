@@ -39,6 +39,25 @@ add_custom_command(
 add_custom_target(orlavo_icons ALL DEPENDS ${icon_files})
 install(DIRECTORY ${icon_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
+# The manual page and the change log, compressed as Debian keeps them (no file
+# name or time inside), and the licence in Debian's machine-readable form.
+set(manual ${PROJECT_BINARY_DIR}/packaging/orlavo.1.gz)
+set(changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+foreach(source_and_output IN ITEMS "orlavo.1|${manual}" "changelog|${changelog}")
+  string(REPLACE "|" ";" pair "${source_and_output}")
+  list(GET pair 0 source)
+  list(GET pair 1 output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${CMAKE_CURRENT_LIST_DIR}/${source} ${output}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endforeach()
+add_custom_target(orlavo_docs ALL DEPENDS ${manual} ${changelog})
+install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orlavo)
+
 # The Debian package. Library dependencies are computed from the executable by
 # dpkg-shlibdeps; the fonts the window draws with are invisible to it.
 set(CPACK_GENERATOR DEB)
@@ -48,10 +67,10 @@ set(CPACK_PACKAGE_VENDOR "Orlavo developers")
 set(CPACK_PACKAGE_CONTACT "Orlavo developers <maintainers@orlavo.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small JPEG picture viewer with folder browsing and slideshow")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Orlavo shows one JPEG picture at a time, unscaled, in a single window. The
-.jpg files of the picture's folder become a list to step through with the
-previous and next buttons, with a counter of the position, and a slideshow
-steps through the list with a delay of 1 to 300 seconds.")
+    "Orlavo shows one JPEG picture at a time, unscaled, in a single window.
+The JPEG files of the picture's folder become a list to step through with
+the previous and next buttons, with a counter of the position, and a
+slideshow steps through the list with a delay of 1 to 300 seconds.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the program into a scratch root as a distribution would, checks the
 # desktop entry, the AppStream metadata and the icons with the desktop's own
-# validators, then builds the Debian package and checks its control fields.
+# validators, the manual page and the licence, then builds the Debian package,
+# checks its control fields and has lintian find no error in it.
 #
 #   test_install.sh <cmake> <cpack> <build-dir> <version> <app-id> "<icon sizes>"
 set -euo pipefail
@@ -16,7 +17,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # What gets installed must exist: build it (nothing happens when it is current).
-"$cmake" --build "$build" --target orlavo orlavo_icons >"$scratch/build.log" 2>&1 ||
+"$cmake" --build "$build" --target orlavo orlavo_icons orlavo_docs >"$scratch/build.log" 2>&1 ||
   { cat "$scratch/build.log" >&2; echo "FAIL: build" >&2; exit 1; }
 
 root=$scratch/root
@@ -34,13 +35,13 @@ if ! output=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$output" ]; then
 fi
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 expect_equal "Name" "$(entry Name)" "Orlavo"
-# The program reads no command line: no %f, %u or other field codes.
-expect_equal "Exec" "$(entry Exec)" "orlavo"
+# One file at a time, as a path: file managers offer it to open JPEG files.
+expect_equal "Exec" "$(entry Exec)" "orlavo %f"
+expect_equal "MimeType" "$(entry MimeType)" "image/jpeg;"
 expect_equal "Icon" "$(entry Icon)" "$app_id"
 expect_equal "Categories" "$(entry Categories)" "Graphics;Viewer;"
 expect_equal "Terminal" "$(entry Terminal)" "false"
 [ -n "$(entry Comment)" ] || fail "the desktop entry has no Comment"
-grep -q '^MimeType=' "$desktop" && fail "the desktop entry claims MIME types it cannot open"
 
 # --- AppStream: the metadata file, then the whole installed tree ---
 if ! output=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1); then
@@ -51,6 +52,31 @@ if ! output=$(appstreamcli validate-tree --no-net --no-color "$root" 2>&1); then
 fi
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+grep -q '<mediatype>image/jpeg</mediatype>' "$metainfo" || fail "metainfo does not name the type it opens"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "metainfo does not name the MIT licence"
+
+# --- manual page, licence, change log ---
+manual=$root/usr/share/man/man1/orlavo.1.gz
+if [ ! -f "$manual" ]; then
+  fail "no manual page at ${manual#"$root"}"
+else
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES "EXIT STATUS" "SEE ALSO"; do
+    zcat "$manual" | grep -Eq "^\.SH \"?$section\"?$" || fail "the manual page has no $section section"
+  done
+  if ! output=$(zcat "$manual" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1) || [ -n "$output" ]; then
+    fail "groff finds fault with the manual page: $output"
+  fi
+fi
+copyright=$root/usr/share/doc/orlavo/copyright
+if [ ! -f "$copyright" ]; then
+  fail "no copyright file at ${copyright#"$root"}"
+else
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+  grep -q '^License: MIT' "$copyright" || fail "the copyright file does not name the MIT licence"
+  grep -q '2026 The Orlavo developers' "$copyright" || fail "the copyright file does not name the holders"
+fi
+[ -f "$root/usr/share/doc/orlavo/changelog.gz" ] || fail "no change log"
 
 # --- icons: a PNG of the right pixel size in every size folder ---
 png_size() {
@@ -93,6 +119,10 @@ else
   packaged=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' | grep -v '/$' | sort)
   installed=$(cd "$root" && find . -type f | sed 's|^\./|/|' | sort)
   expect_equal "packaged files" "$packaged" "$installed"
+
+  lintian_output=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  grep -q '^E: ' <<<"$lintian_output" && fail "lintian finds errors: $lintian_output"
+  grep -q '^W: ' <<<"$lintian_output" && fail "lintian warns: $lintian_output"
 fi
 
 if ((failures)); then
