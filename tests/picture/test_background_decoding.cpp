@@ -1,0 +1,218 @@
+// The shown picture decodes on a thread of its own: rows arrive top-down while the
+// event loop runs, the pixels are those of a plain decoding, a file that ends early
+// costs what it holds, and a picture that goes stops its decoding without a trace.
+#include "platform/controls/t_image.h"
+#include "platform/files/available_memory.h"
+#include "platform/picture/background_work.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/pixel_format.h"
+#include "tests/support/jpeg_fixtures.h"
+
+#include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QRgb kFace = qRgb(1, 2, 3);
+
+QImage Paint(TImage& control)
+{
+    QImage target(control.size(), QImage::Format_RGB32);
+    target.fill(kFace);
+    control.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+    return target;
+}
+
+const TJPEGImage& Shown(TImage& control)
+{
+    return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
+}
+
+// The frame header (baseline or progressive) declaring another size.
+Bytes WithDeclaredSize(Bytes data, int width, int height)
+{
+    for (std::size_t at = 2; at + 8 < data.size(); ++at)
+        if (data[at] == 0xFF && (data[at + 1] == 0xC0 || data[at + 1] == 0xC2)) {
+            data[at + 5] = static_cast<unsigned char>(height >> 8);
+            data[at + 6] = static_cast<unsigned char>(height);
+            data[at + 7] = static_cast<unsigned char>(width >> 8);
+            data[at + 8] = static_cast<unsigned char>(width);
+            break;
+        }
+    return data;
+}
+
+Bytes CutInFirstScan(const Bytes& whole, double fraction)
+{
+    const std::size_t scan = ScanDataOffset(whole);
+    return Truncated(whole, scan + static_cast<std::size_t>(double(whole.size() - scan) * fraction));
+}
+
+long ResidentKiB()
+{
+    long kib = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            std::sscanf(line, "VmRSS: %ld kB", &kib);
+        std::fclose(status);
+    }
+    return kib;
+}
+
+}  // namespace
+
+class BackgroundDecodingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void rowsArriveTopDownOverTheFace();
+    void truncatedFilesGiveThePixelsOfAPlainDecoding_data();
+    void truncatedFilesGiveThePixelsOfAPlainDecoding();
+    void hugeDeclaredSizeCostsWhatTheFileHolds();
+    void aPictureThatGoesStopsItsDecoding_data();
+    void aPictureThatGoesStopsItsDecoding();
+
+private:
+    TempDir dir_;
+};
+
+void BackgroundDecodingTest::cleanup()
+{
+    SetJpegOutputIs8Bit(false);
+    QTRY_COMPARE(BackgroundThreadCount(), 0);
+}
+
+// Whatever a paint catches of a decoding under way: final rows on top, the face
+// below, never anything else.
+void BackgroundDecodingTest::rowsArriveTopDownOverTheFace()
+{
+    TImage control;
+    control.resize(600, 2400);
+    control.Picture().LoadFromFile(dir_.Write("tall.jpg", MakeJpeg({600, 2400, JpegColors::Rgb, false, 0, 0, 95})));
+    const QImage early = Paint(control);
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    const QImage& bitmap = Shown(control).Bitmap();
+    const QImage final = bitmap.convertToFormat(QImage::Format_RGB32);
+    int firstFace = early.height();
+    for (int y = 0; y < early.height(); ++y)
+        if (early.pixel(0, y) == kFace && early.pixel(599, y) == kFace) {
+            firstFace = y;
+            break;
+        }
+    for (int y = 0; y < early.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(early.constScanLine(y));
+        const QRgb* want = reinterpret_cast<const QRgb*>(final.constScanLine(y));
+        for (int x = 0; x < early.width(); ++x)
+            QVERIFY2(row[x] == (y < firstFace ? want[x] : kFace), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+    }
+    QCOMPARE(Paint(control), final);
+}
+
+void BackgroundDecodingTest::truncatedFilesGiveThePixelsOfAPlainDecoding_data()
+{
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<bool>("eightBit");
+
+    QTest::newRow("4:2:0 colour") << CutInFirstScan(MakeJpeg({96, 1200}), 0.2) << false;
+    QTest::newRow("odd size") << CutInFirstScan(MakeJpeg({37, 999}), 0.3) << false;
+    QTest::newRow("restart markers") << CutInFirstScan(MakeJpeg({96, 1200, JpegColors::Rgb, false, 0, 5}), 0.2) << false;
+    QTest::newRow("restart markers, one a row")
+        << CutInFirstScan(MakeJpeg({96, 1200, JpegColors::Rgb, false, 0, 6}), 0.2) << false;
+    QTest::newRow("grayscale (quantised)") << CutInFirstScan(MakeJpeg({96, 1200, JpegColors::Grayscale}), 0.2) << false;
+    QTest::newRow("8-bit colour") << CutInFirstScan(MakeJpeg({96, 1200}), 0.2) << true;
+    QTest::newRow("progressive") << CutInFirstScan(MakeJpeg({96, 1200, JpegColors::Rgb, true}), 0.3) << false;
+    QTest::newRow("declares more than it holds")
+        << CutInFirstScan(WithDeclaredSize(MakeJpeg({64, 48}), 200, 3000), 0.5) << false;
+}
+
+// The rows made from the repetition, and every other row, are the plain decoding's.
+void BackgroundDecodingTest::truncatedFilesGiveThePixelsOfAPlainDecoding()
+{
+    QFETCH(Bytes, data);
+    QFETCH(bool, eightBit);
+    SetJpegOutputIs8Bit(eightBit);
+
+    TImage control;
+    control.resize(100, 100);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+    control.Picture().LoadFromFile(dir_.Write("cut.jpg", data));
+    Paint(control);
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    const QImage& bitmap = Shown(control).Bitmap();
+    const bool quantized = bitmap.format() == QImage::Format_Indexed8;
+    const ReferenceDecode reference = DecodeWithLibjpeg(data, quantized);
+    QCOMPARE(reference.errorCode, 0);
+    QCOMPARE(reference.rowsRead, bitmap.height());
+    QCOMPARE(bitmap.width(), reference.width);
+    QCOMPARE(reference.components, quantized ? 1 : 3);
+    const int rowBytes = reference.width * reference.components;
+    for (int y = 0; y < reference.height; ++y)
+        QVERIFY2(std::memcmp(bitmap.constScanLine(y), reference.pixels.data() + y * rowBytes, rowBytes) == 0,
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    QCOMPARE(reports, QStringList());
+}
+
+// 65500 x 65500 declared by a file of a few hundred bytes: shown at once, and the
+// memory used is the part painted, not the 12.9 GB bitmap.
+void BackgroundDecodingTest::hugeDeclaredSizeCostsWhatTheFileHolds()
+{
+    const Bytes data = CutInFirstScan(WithDeclaredSize(MakeJpeg({64, 48, JpegColors::Rgb, false, 0, 0, 50}), 65500, 65500), 0.5);
+    QVERIFY(data.size() < 2000);
+    OverrideAvailableMemory(std::uint64_t{16} << 30);
+    const long before = ResidentKiB();
+    {
+        TImage control;
+        control.resize(546, 397);
+        control.Picture().LoadFromFile(dir_.Write("huge.jpg", data));
+        QTRY_VERIFY(Shown(control).IsDecoded());
+        const QImage painted = Paint(control);
+        QCOMPARE(painted.pixel(300, 396), painted.pixel(300, 300));  // the repeating rows, made
+        QVERIFY(painted.pixel(300, 396) != kFace);
+        QVERIFY2(ResidentKiB() - before < 1024 * 1024, qPrintable(QString::number(ResidentKiB() - before)));
+    }
+    OverrideAvailableMemory(std::nullopt);
+}
+
+void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding_data()
+{
+    QTest::addColumn<int>("turns");  // event-loop turns before the picture goes
+    QTest::newRow("at once") << 0;
+    QTest::newRow("after a turn") << 1;
+    QTest::newRow("mid-way") << 20;
+}
+
+// Replaced or destroyed with its control at any moment: its thread ends, nothing is
+// reported, and the next picture decodes as usual.
+void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
+{
+    QFETCH(int, turns);
+    static const Bytes big = MakeJpeg({3000, 2000, JpegColors::Rgb, true});
+    const std::string bigPath = dir_.Write("big.jpg", big);
+    QStringList reports;
+    {
+        TImage control;
+        control.resize(546, 397);
+        control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+        control.Picture().LoadFromFile(bigPath);
+        QCOMPARE(BackgroundThreadCount(), 1);
+        for (int turn = 0; turn < turns; ++turn)
+            QTest::qWait(2);
+        QVERIFY(!Shown(control).IsDecoded());
+        control.Picture().LoadFromFile(dir_.Write("small.jpg", MakeJpeg({64, 48})));
+        QTRY_VERIFY(Shown(control).IsDecoded());
+        control.Picture().LoadFromFile(bigPath);
+        for (int turn = 0; turn < turns; ++turn)
+            QTest::qWait(2);
+    }
+    QTRY_COMPARE(BackgroundThreadCount(), 0);
+    QTest::qWait(20);
+    QCOMPARE(reports, QStringList());
+}
+
+QTEST_MAIN(BackgroundDecodingTest)
+#include "test_background_decoding.moc"
