@@ -1,12 +1,16 @@
 // Arbitrary bytes taken the way the viewer takes a file: written to disk, loaded by
 // the probe and by the shown picture, then painted whole (the decoding paint) and
-// painted again. Our failure classes are expected outcomes; anything else that
+// painted again; then shown once more, decoding on its own thread, and replaced
+// after a number of event-loop turns the input chooses (anywhere from before the
+// first row to after the end). Our failure classes are expected outcomes; anything else that
 // escapes, and any broken promise checked below, is a crash.
 #include "platform/failures.h"
+#include "platform/picture/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/pixel_format.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -65,6 +69,33 @@ bool PaintFails(TGraphic& picture, QPainter& painter)
     return false;
 }
 
+// Decoding in the background, stopped after `turns` turns of the event loop: its
+// thread must end, and a failure may be reported at most once.
+void ShowInBackgroundAndReplace(int turns)
+{
+    int failures = 0;
+    {
+        TPicture picture;
+        picture.DecodeInBackground({[](const QRect&) {}, [&failures](const std::string&) { ++failures; }});
+        try {
+            picture.LoadFromFile(filePath);
+        } catch (const Exception&) {
+            return;
+        }
+        for (int turn = 0; turn < turns; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (BackgroundThreadCount() > 0) {
+        if (waited.elapsed() > 5000)
+            __builtin_trap();  // a stopped decoding must end promptly
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    if (failures > 1)
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -114,5 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A failed decoding is reported once; later paints draw what was kept.
     if (PaintFails(*shown, painter))
         __builtin_trap();
+    ShowInBackgroundAndReplace(static_cast<int>(size % 13));
     return 0;
 }
