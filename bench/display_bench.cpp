@@ -59,12 +59,12 @@ void KeepWritten(void* memory)
 
 // ---- A: the viewer -------------------------------------------------------------
 
-// The events the display leaves behind (the requested update, the window's scroll
-// range) are handled after the clock stops.
-Elapsed DisplayOnce(TfrmMain& window, const std::string& path, bool& decodedOnce)
+// A's clock runs to the complete bitmap; the time to the visible part and the
+// longest stall of the event loop come beside it.
+Elapsed DisplayOnce(TfrmMain& window, const std::string& path, bool& decodedOnce, DisplayTimes& times)
 {
     const int decodesBefore = TJPEGImage::DecodeCount();
-    const Elapsed elapsed = ElapsedOf([&] { DisplayAndPaint(window, path); });
+    const Elapsed elapsed = ElapsedOf([&] { times = DisplayAndWait(window, path); });
     decodedOnce = TJPEGImage::DecodeCount() == decodesBefore + 1;
     QCoreApplication::processEvents();
     return elapsed;
@@ -152,6 +152,7 @@ double PairedRatio(const Series& a, const Series& b, bool cpuTime)
 
 struct Figures {
     Series a, b, c;
+    std::vector<double> visible, stall;
     Spread repaint;  // a later paint of the whole visible part: no decoding
     bool decodedOnce = true;
     bool decodedOk = true;
@@ -166,7 +167,8 @@ Figures Measure(TfrmMain& window, LimitDecoder& limit, const Picture& picture, i
     const bool grayscale = picture.source->recipe.grayscale;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms caches, uncounted
         bool once = false;
-        const Elapsed a = DisplayOnce(window, picture.path, once);
+        DisplayTimes times;
+        const Elapsed a = DisplayOnce(window, picture.path, once, times);
         figures.decodedOnce = figures.decodedOnce && once;
         bool ok = false;
         const Elapsed b = ElapsedOf([&] { ok = limit.Decode(picture.bytes, grayscale); });
@@ -177,6 +179,8 @@ Figures Measure(TfrmMain& window, LimitDecoder& limit, const Picture& picture, i
         if (round < 0)
             continue;
         figures.a.Add(a);
+        figures.visible.push_back(times.visibleMs / b.wall);
+        figures.stall.push_back(times.longestStallMs);
         figures.b.Add(b);
         figures.c.Add(c);
     }
@@ -307,14 +311,22 @@ int RunDisplay(int argc, char** argv)
         frmMain = nullptr;
         return 1;
     }
-    std::printf("A = ShowPicture + first paint (the viewer), B = libjpeg-turbo from memory into a touched buffer "
+    std::printf("A = ShowPicture to the complete bitmap (the viewer), B = libjpeg-turbo from memory into a touched buffer "
                 "(the limit),\nC = QImageReader (the peer); A/B: of the medians; pair: the median of each round's "
                 "A/B;\nA<C by: how much less time A takes than C; paint: a later paint of the visible part (no "
                 "decoding),\nwall ms; A=B: A's bitmap holds B's pixels\n");
     for (const bool cpuTime : {false, true}) {
-        PrintHeader(cpuTime ? "CPU time of the thread (leaves out waiting for a core)" : "wall clock");
+        PrintHeader(cpuTime ? "CPU time of the window's thread (the decoding runs on another)" : "wall clock");
         for (std::size_t i = 0; i < pictures.size(); ++i)
             PrintRow(pictures[i], figures[i], withPeer, cpuTime);
+    }
+    std::printf("\nV/B: display start to the first paint with the final pixels of the visible part (546 x 397 "
+                "window), over B, round by round, median [min..max];\nstall: the longest the event loop was held, "
+                "ms, median [min..max] of the rounds' longest\n");
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Spread v = SpreadOf(figures[i].visible), st = SpreadOf(figures[i].stall);
+        std::printf("%-18s V/B %6.3f [%6.3f..%6.3f]   stall %6.1f [%6.1f..%6.1f]\n", pictures[i].source->label,
+                    v.median, v.min, v.max, st.median, st.min, st.max);
     }
     frmMain = nullptr;
     ReportFirstTouch(rounds);

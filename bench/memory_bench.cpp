@@ -78,7 +78,7 @@ int DisplayInChild(const std::string& path)
     const ProcessMemory before = ReadProcessMemory();
     double displayMs = 0;
     try {
-        displayMs = MillisecondsOf([&] { DisplayAndPaint(window, path); });
+        displayMs = DisplayAndWait(window, path).completeMs;
     } catch (const Exception& failure) {
         std::fprintf(stderr, "memory: %s\n", failure.message().c_str());
         frmMain = nullptr;

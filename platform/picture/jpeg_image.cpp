@@ -118,6 +118,13 @@ void TJPEGImage::MakeSteadyRows(int first, int last) const
     }
 }
 
+int TJPEGImage::RowsDecoded() const
+{
+    if (!job_)
+        return 0;
+    return job_->IsFinished() ? height_ : job_->RowsDone();
+}
+
 bool TJPEGImage::IsDecoded() const
 {
     return data_ == nullptr || data_->empty() || (decodeTried_ && (!job_ || endTaken_));

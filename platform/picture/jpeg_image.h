@@ -42,6 +42,8 @@ public:
     // The decoding has ended and the window's thread has taken the news (its
     // failure is reported or on its way), or there is nothing to decode.
     bool IsDecoded() const;
+    // Rows [0, RowsDecoded()) of the bitmap are final.
+    int RowsDecoded() const;
     // The decoding's failure message, empty when none (yet).
     const std::string& DecodeFailure() const { return failure_; }
     bool IsGrayscale() const { return grayscale_; }
