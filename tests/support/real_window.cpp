@@ -28,19 +28,19 @@ bool RealWindow::waitUntil(const std::function<bool()>& condition, int milliseco
     return true;
 }
 
-RealWindow::RealWindow(const QString& workingDirectory)
+RealWindow::RealWindow(const QString& workingDirectory, const QStringList& arguments, const QString& titlePattern)
 {
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QStringLiteral(ORLAVO_BINARY), {});
+    process_.start(QStringLiteral(ORLAVO_BINARY), arguments);
     if (!process_.waitForStarted(10000))
         return;
     const QString pid = QString::number(process_.processId());
     waitUntil(
         [&] {
             const QStringList ids =
-                xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "^Orlavo$"}).split('\n', Qt::SkipEmptyParts);
+                xdotool({"search", "--onlyvisible", "--pid", pid, "--name", titlePattern}).split('\n', Qt::SkipEmptyParts);
             if (!ids.isEmpty())
                 windowId_ = ids.first();
             return !windowId_.isEmpty();

@@ -11,8 +11,10 @@
 
 class RealWindow {
 public:
-    // Starts the program and waits until its main window is mapped.
-    explicit RealWindow(const QString& workingDirectory = QString());
+    // Starts the program with arguments and waits until its main window, titled
+    // to match titlePattern (a regular expression), is mapped.
+    explicit RealWindow(const QString& workingDirectory = QString(), const QStringList& arguments = {},
+                        const QString& titlePattern = QStringLiteral("^Orlavo$"));
     ~RealWindow();
 
     bool started() const { return !windowId_.isEmpty(); }
