@@ -1,6 +1,7 @@
 #include "platform/controls/t_xp_button.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +35,9 @@ QPainterPath RoundedRect(const QRectF& rect, qreal radius)
 TxpButton::TxpButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; of the mouse buttons only the left one takes the focus
+    // (mousePressEvent), so a right or middle click leaves it where it is.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -81,6 +84,13 @@ void TxpButton::paintEvent(QPaintEvent*)
     const QRect textArea = down ? rect().translated(1, 1) : rect();
     painter.setPen(kCaption);
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+void TxpButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    QAbstractButton::mousePressEvent(event);
 }
 
 void TxpButton::keyPressEvent(QKeyEvent* event)

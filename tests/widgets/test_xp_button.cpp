@@ -69,11 +69,13 @@ private slots:
         QCOMPARE(clicks_->count(), 0);
     }
 
-    void noClickForOtherMouseButtons()
+    void otherMouseButtonsNeitherClickNorTakeTheFocus()
     {
-        QTest::mouseClick(form_->button, Qt::RightButton);
-        QTest::mouseClick(form_->button, Qt::MiddleButton);
-        QCOMPARE(clicks_->count(), 0);
+        for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mouseClick(form_->button, other);
+            QCOMPARE(clicks_->count(), 0);
+            QVERIFY(form_->other->hasFocus());
+        }
     }
 
     void doubleClickIsTwoClicks()

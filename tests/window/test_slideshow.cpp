@@ -241,6 +241,28 @@ private slots:
         QVERIFY(window->Timer1->Enabled());
     }
 
+    void otherMouseButtonsOnTheSlideshowButtonLeaveTheDelayAlone_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void otherMouseButtonsOnTheSlideshowButtonLeaveTheDelayAlone()
+    {
+        QFETCH(Qt::MouseButton, button);
+        openFolderOf(2);
+        window->SpinEdit1->setFocus();
+        window->SpinEdit1->selectAll();
+        QTest::keyClicks(window->SpinEdit1, "1000");
+        QTest::mouseClick(window->xpButton1, button);
+        QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1000"));
+        QCOMPARE(window->Timer1->Interval(), 1000000u);
+        QVERIFY(!window->Timer1->Enabled());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Start Slideshow"));
+    }
+
     void upAndDownKeysChangeTheDelayAtOnce()
     {
         QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
