@@ -4,10 +4,12 @@
 #include "platform/dialog/filter_text.h"
 #include "platform/dialog/picture_preview_pane.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QSettings>
 #include <QSplitter>
 
 namespace {
@@ -25,12 +27,23 @@ void PlaceBesideFileList(QFileDialog& dialog, QWidget* pane)
     grid->addWidget(pane, row, column + columnSpan, rowSpan, 1);
 }
 
+// Qt's file dialog keeps a memory of its own (history, last folder, view) in the
+// user's "QtProject" settings: read when a dialog is made, written when it is
+// destroyed. This program keeps nothing from one run to the next, so those
+// settings are pointed at /dev/null, under which no file can exist or be made:
+// Qt reads nothing there and its writes fail quietly.
+void KeepQtDialogMemoryOutOfUserSettings()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
 }  // namespace
 
 TOpenPictureDialog::TOpenPictureDialog(QObject* parent) : QObject(parent) {}
 
 bool TOpenPictureDialog::Execute(QWidget* parent)
 {
+    KeepQtDialogMemoryOutOfUserSettings();
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -52,6 +65,9 @@ bool TOpenPictureDialog::Execute(QWidget* parent)
         dialog.setDirectory(QFileInfo(fileName).absolutePath());
         dialog.selectFile(fileName);
         pane->ShowFile(fileName);
+    } else {
+        // Not the folder an earlier dialog of this run was left in (Qt remembers it).
+        dialog.setDirectory(QDir::currentPath());
     }
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 // The open-picture dialog: a file dialog with a filter text of our own, any
-// typed file name accepted, and a preview pane beside its file list.
+// typed file name accepted, and a preview pane beside its file list. What it
+// remembers (FilterIndex, FileName) lasts one run of the program, nothing more.
 #include <QImage>
 #include <QObject>
 

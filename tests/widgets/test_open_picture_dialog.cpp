@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -155,6 +157,20 @@ QRect RedArea(QWidget& view)
     return area;
 }
 
+// Every file under folder, with its contents.
+QMap<QString, QByteArray> FilesUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(folder or unreadable)");
+    }
+    return files;
+}
+
 }  // namespace
 
 class TestOpenPictureDialog : public QObject {
@@ -178,6 +194,8 @@ private slots:
     void confirmStoresEntryAndNextRunStartsThere();
     void runStartsWithFilterIndex_data();
     void runStartsWithFilterIndex();
+    void runsWriteNothingUnderTheHomeFolder();
+    void runStartsFromWhatTheProgramRemembersOnly();
     void previewShowsPictureAndSize();
     void largerPreviewOpensWindow();
 
@@ -457,6 +475,82 @@ void TestOpenPictureDialog::runStartsWithFilterIndex()
     QCOMPARE(openDialog.FilterIndex, filterIndex);
 }
 
+void TestOpenPictureDialog::runsWriteNothingUnderTheHomeFolder()
+{
+    WriteFile(Path("a.jpg"), "x");
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+    const QMap<QString, QByteArray> before = FilesUnder(QDir::homePath());
+    {
+        TOpenPictureDialog openDialog;
+        openDialog.Filter = kPictureFilter;
+        QVERIFY(RunDialog(openDialog, [&](QFileDialog& dialog) {
+            TypeFileName(dialog, Path("a.jpg"));
+            QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Open), Qt::LeftButton);
+        }));
+        QVERIFY(!RunDialog(openDialog, [&](QFileDialog& dialog) {
+            TypeFileName(dialog, Path("sub"));
+            QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+            dialog.setViewMode(QFileDialog::List);
+            QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+        }));
+    }
+    QCOMPARE(FilesUnder(QDir::homePath()), before);
+}
+
+void TestOpenPictureDialog::runStartsFromWhatTheProgramRemembersOnly()
+{
+    // What Qt's dialog would have kept from an earlier run of the program (or of
+    // any other Qt program) in the user's settings.
+    QTemporaryDir earlier;
+    const QString settings = QDir::homePath() + QStringLiteral("/.config/QtProject.conf");
+    QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    const QString earlierUrl = QUrl::fromLocalFile(earlier.path()).toString();
+    WriteFile(settings, QStringLiteral("[FileDialog]\nhistory=%1\nlastVisited=%1\nviewMode=List\n")
+                            .arg(earlierUrl)
+                            .toUtf8());
+
+    // Earlier in this run, a dialog left in another folder.
+    WriteFile(Path("a.jpg"), "x");
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+    TOpenPictureDialog first;
+    first.Filter = kPictureFilter;
+    QVERIFY(RunDialog(first, [&](QFileDialog& dialog) {
+        TypeFileName(dialog, Path("a.jpg"));
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Open), Qt::LeftButton);
+    }));
+    QVERIFY(!RunDialog(first, [&](QFileDialog& dialog) {
+        TypeFileName(dialog, Path("sub"));
+        QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    }));
+
+    struct Start {
+        QString folder;
+        QStringList history;
+        QFileDialog::ViewMode view = QFileDialog::List;
+    };
+    auto startOf = [](TOpenPictureDialog& openDialog) {
+        Start start;
+        RunDialog(openDialog, [&](QFileDialog& dialog) {
+            start = {dialog.directory().absolutePath(), dialog.history(), dialog.viewMode()};
+        });
+        return start;
+    };
+    // The program remembers the file it opened: its folder, not the one left.
+    const Start again = startOf(first);
+    QCOMPARE(again.folder, QDir(Folder()).absolutePath());
+    // A dialog that remembers nothing starts where Qt starts without memory.
+    TOpenPictureDialog fresh;
+    fresh.Filter = kPictureFilter;
+    const Start clean = startOf(fresh);
+    QCOMPARE(clean.folder, QDir::currentPath());
+    for (const Start& start : {again, clean}) {
+        QCOMPARE(start.view, QFileDialog::Detail);
+        QVERIFY(!start.history.contains(earlier.path()));
+        QVERIFY(!start.history.contains(Folder() + QStringLiteral("/sub")));
+    }
+}
+
 void TestOpenPictureDialog::previewShowsPictureAndSize()
 {
     SavePicture(Path("photo.jpg"), QSize(640, 480), "PNG");  // the test's loader reads any format
@@ -571,5 +665,16 @@ void TestOpenPictureDialog::largerPreviewOpensWindow()
     QVERIFY(qAbs(largerDrawn.height() - largerDrawn.width() * 3 / 4) <= 1);
 }
 
-QTEST_MAIN(TestOpenPictureDialog)
+int main(int argc, char** argv)
+{
+    // A home of the test's own, set before Qt reads any setting: the dialog must
+    // neither read nor write anything there.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestOpenPictureDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_open_picture_dialog.moc"
