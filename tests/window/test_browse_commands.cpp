@@ -117,22 +117,48 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("1 / 4"));
     }
 
-    void cancelledOpenAfterAnEarlierOne()
+    void openThatDoesNotCompleteChangesNothing_data()
     {
-        makePictures(3);
-        open(folder->FilePath("a2.jpg"));
-        const QString shownCounter = counter();
+        QTest::addColumn<QString>("attempt");  // empty: the dialog is cancelled
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("cancelled") << QString() << QStringList();
+        QTest::newRow("picture fails to show") << "broken.jpg" << QStringList{"JPEG error #53."};
+        QTest::newRow("missing file typed in") << "gone.jpg"
+                                               << QStringList{"Cannot open file \"%1\". No such file or directory."};
+    }
+
+    void openThatDoesNotCompleteChangesNothing()
+    {
+        QFETCH(QString, attempt);
+        QFETCH(QStringList, reports);
+        makePictures(7);
+        open(folder->FilePath("a1.jpg"));
+        while (PictureIndex < 3)
+            click(window->ToolButton25);
+        while (PictureIndex > 3)
+            click(window->ToolButton27);
+        const std::vector<std::string> list = listedPaths();
+        QCOMPARE(counter(), QStringLiteral("3 / 7"));
+        const QString shownCaption = caption();
         TGraphic* shown = window->Image1->Picture().Graphic();
-        QCOMPARE(open(""), QStringList());
-        QCOMPARE(PictureFiles->Count(), 0);
-        QCOMPARE(PictureIndex, 0);
-        QCOMPARE(counter(), shownCounter);
-        QCOMPARE(caption(), QStringLiteral("a2.jpg"));
+
+        TempDir elsewhere;
+        elsewhere.Write("broken.jpg", BytesOf("not a picture"));
+        const std::string path = attempt.isEmpty() ? std::string() : elsewhere.FilePath(attempt.toStdString());
+        for (QString& report : reports)
+            report = report.arg(QString::fromStdString(path));
+        QCOMPARE(open(path), reports);
+
+        QCOMPARE(listedPaths(), list);
+        QCOMPARE(PictureIndex, 3);
+        QCOMPARE(counter(), QStringLiteral("3 / 7"));
+        QCOMPARE(caption(), shownCaption);
         QCOMPARE(window->Image1->Picture().Graphic(), shown);
-        click(window->ToolButton25);
-        click(window->ToolButton27);
-        QCOMPARE(PictureIndex, 0);
-        QCOMPARE(counter(), shownCounter);
+        QCOMPARE(click(window->ToolButton25), QStringList());
+        QCOMPARE(counter(), QStringLiteral("4 / 7"));
+        QCOMPARE(caption().toStdString(), SplitPath(list[3]).fileName);
+        QCOMPARE(click(window->ToolButton27), QStringList());
+        QCOMPARE(counter(), QStringLiteral("3 / 7"));
     }
 
     void pictureNotInTheList()
@@ -181,19 +207,6 @@ private slots:
         QVERIFY(reports.first().startsWith("Cannot open file"));
         QCOMPARE(PictureFiles->Count(), 0);
         QCOMPARE(counter(), QStringLiteral("0/0"));
-    }
-
-    void failedDisplayDuringOpen()
-    {
-        makePictures(2);
-        open(folder->FilePath("a1.jpg"));
-        const QString before = counter();
-        folder->Write("broken.jpg", BytesOf("not a picture"));
-        QCOMPARE(open(folder->FilePath("broken.jpg")), QStringList{"JPEG error #53."});
-        QCOMPARE(PictureFiles->Count(), 0);
-        QCOMPARE(PictureIndex, 0);
-        QCOMPARE(counter(), before);
-        QCOMPARE(caption(), QStringLiteral("a1.jpg"));
     }
 
     void listedFileDeletedAfterTheOpen()
