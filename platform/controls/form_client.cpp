@@ -9,6 +9,10 @@ TFormClient::TFormClient(QWidget* parent) : QAbstractScrollArea(parent), canvas_
     setFocusPolicy(Qt::NoFocus);
     horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
     verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    // The client is the window's face, as the toolbar is, not a text area: a
+    // scroll area's viewport would otherwise fill with the Base colour (white).
+    viewport()->setBackgroundRole(QPalette::Window);
+    canvas_->setBackgroundRole(QPalette::Window);
     canvas_->setAutoFillBackground(true);
 }
 

@@ -7,6 +7,59 @@
 #include <QScreen>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply>
+using XcbReply = std::unique_ptr<Reply, FreeReply>;
+
+// The test's own connection to the X server the program runs on.
+xcb_connection_t* Connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t Root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
+}
+
+// The child of the root window that holds window: the window itself without a
+// window manager, the frame the manager put it in otherwise.
+xcb_window_t OutermostHolder(xcb_window_t window)
+{
+    for (;;) {
+        const XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), window), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+// Whether a window manager has announced itself on the root window.
+bool WindowManagerPresent()
+{
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        Connection(), xcb_intern_atom(Connection(), 1, std::strlen(name), name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const XcbReply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, Root(), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return check && xcb_get_property_value_length(check.get()) == 4;
+}
+
+}  // namespace
+
 QString RealWindow::xdotool(const QStringList& arguments)
 {
     QProcess tool;
@@ -76,6 +129,17 @@ QRect RealWindow::geometry() const
     return rect;
 }
 
+QRect RealWindow::outerFrame() const
+{
+    const xcb_window_t frame = OutermostHolder(windowId_.toUInt());
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), frame), nullptr));
+    if (!geometry)
+        return {};
+    const int border = geometry->border_width;
+    return {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border};
+}
+
 void RealWindow::click(QPoint clientPoint) const
 {
     xdotool({"mousemove", "--window", windowId_, QString::number(clientPoint.x()), QString::number(clientPoint.y()),
@@ -102,4 +166,26 @@ int RealWindow::waitForExit(int milliseconds)
     if (!process_.waitForFinished(milliseconds))
         return -1;
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+WindowManager::WindowManager()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home_.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    process_.setProcessEnvironment(environment);
+    process_.start(QStringLiteral("openbox"), {});
+    running_ = process_.waitForStarted(10000) && RealWindow::waitUntil(WindowManagerPresent, 10000);
+}
+
+WindowManager::~WindowManager()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class RealWindow {
 public:
@@ -21,6 +22,9 @@ public:
     QString windowId() const { return windowId_; }
     QString title() const;
     QRect geometry() const;  // of the window's client area, on the screen
+    // The window with whatever frame a window manager put around it, on the
+    // screen: the outermost window that holds the program's window.
+    QRect outerFrame() const;
     // Clicks at a point of the window's client area.
     void click(QPoint clientPoint) const;
     void key(const QString& keys) const;
@@ -37,4 +41,18 @@ public:
 private:
     QProcess process_;
     QString windowId_;
+};
+
+// A window manager (openbox) on the test's X server for as long as it lives.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    // Whether it runs and has taken charge of the screen.
+    bool running() const { return running_; }
+
+private:
+    QTemporaryDir home_;  // openbox keeps its session files there, not in the user's home
+    QProcess process_;
+    bool running_ = false;
 };
