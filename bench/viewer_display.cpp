@@ -8,6 +8,7 @@
 #include "platform/picture/jpeg_image.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -21,32 +22,40 @@ void ShowAndExpose(TfrmMain& window)
     QCoreApplication::processEvents();
 }
 
+// The event loop waits for events as the program's would; a timer ticking every
+// 2 ms measures how long the loop is held between them.
 DisplayTimes DisplayAndWait(TfrmMain& window, const std::string& path)
 {
     const auto start = std::chrono::steady_clock::now();
     DisplayTimes times;
-    auto stalled = [&](auto&& work) { times.longestStallMs = std::max(times.longestStallMs, MillisecondsOf(work)); };
-    stalled([&] {
-        ShowPicture(window, path);
-        window.Image1->repaint();
+    auto lastTick = start;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        times.longestStallMs =
+            std::max(times.longestStallMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
     });
+    ticker.start(2);
+    ShowPicture(window, path);
+    window.Image1->repaint();
     const auto* shown = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
-    const int visibleRows = std::min(window.Image1->height(), shown ? shown->Height() : 0);
+    const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
     bool visible = !shown || shown->RowsDecoded() >= visibleRows;
     if (visible)
         times.visibleMs = MillisecondsSince(start);
     while (shown && !shown->IsDecoded()) {
-        stalled([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!visible && shown->RowsDecoded() >= visibleRows) {
-            stalled([&] { window.Image1->repaint(); });
+            window.Image1->repaint();
             visible = true;
             times.visibleMs = MillisecondsSince(start);
         }
     }
-    if (!visible) {
-        window.Image1->repaint();
-        times.visibleMs = MillisecondsSince(start);
-    }
     times.completeMs = MillisecondsSince(start);
+    const auto now = std::chrono::steady_clock::now();
+    times.longestStallMs =
+        std::max(times.longestStallMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
     return times;
 }
