@@ -3,6 +3,7 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
+#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/dialog/open_picture_dialog.h"
 
@@ -19,6 +20,7 @@ void TfrmMain::ToolButton25Click()
     if (!CanStepNext(PictureIndex, PictureFiles->Count()))
         return;
     ++PictureIndex;
+    NoteStep(*this, StepDirection::Forward);
     ShowCurrentPicture(*this);
 }
 
@@ -27,5 +29,6 @@ void TfrmMain::ToolButton27Click()
     if (!CanStepPrevious(PictureIndex))
         return;
     --PictureIndex;
+    NoteStep(*this, StepDirection::Backward);
     ShowCurrentPicture(*this);
 }

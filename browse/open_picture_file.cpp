@@ -4,11 +4,13 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
+#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
 
 void OpenPictureFile(TfrmMain& form, const std::string& file)
 {
+    NoteStep(form, StepDirection::Forward);
     ShowPicture(form, file);
     PictureFiles->Clear();
     PictureIndex = 0;

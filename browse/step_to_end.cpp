@@ -1,17 +1,19 @@
 #include "browse/step_to_end.h"
 
 #include "browse/core/picture_list.h"
+#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 
 #include <cstdint>
 
 namespace {
 
-void StepTo(TfrmMain& form, int32_t position)
+void StepTo(TfrmMain& form, int32_t position, StepDirection onward)
 {
     if (PictureFiles->Count() == 0 || PictureIndex == position)
         return;
     PictureIndex = position;
+    NoteStep(form, onward);
     ShowCurrentPicture(form);
 }
 
@@ -19,10 +21,10 @@ void StepTo(TfrmMain& form, int32_t position)
 
 void ShowFirstPicture(TfrmMain& form)
 {
-    StepTo(form, 1);
+    StepTo(form, 1, StepDirection::Forward);
 }
 
 void ShowLastPicture(TfrmMain& form)
 {
-    StepTo(form, PictureFiles->Count());
+    StepTo(form, PictureFiles->Count(), StepDirection::Backward);
 }

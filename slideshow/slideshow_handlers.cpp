@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
+#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/message_dialog.h"
 #include "platform/controls/t_edit.h"
@@ -23,6 +24,7 @@ void TfrmMain::xpButton1Click()
         Timer1->SetEnabled(true);
         xpButton1->SetCaption(QStringLiteral("Stop Slideshow"));
     }
+    PrepareAgain(*this);
 }
 
 void TfrmMain::Timer1Timer()

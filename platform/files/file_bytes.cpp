@@ -112,6 +112,21 @@ std::size_t ReadUpTo(const std::string& path, int fd, unsigned char* buffer, std
     return done;
 }
 
+long long Nanoseconds(const struct timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// Taken after the read, so a write during it shows as a change.
+FileIdentity IdentityOf(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return {};
+    return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+            static_cast<long long>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+}
+
 }  // namespace
 
 FileBytes ReadPictureFile(const std::string& path)
@@ -136,5 +151,5 @@ FileBytes ReadPictureFile(const std::string& path)
     std::unique_ptr<unsigned char[]> buffer = AllocateBuffer(size);
     AllowHugePages(buffer.get(), size);
     const std::size_t length = ReadUpTo(path, fd, buffer.get(), size);
-    return FileBytes(std::move(buffer), length);
+    return FileBytes(std::move(buffer), length, IdentityOf(fd));
 }

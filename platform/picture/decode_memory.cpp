@@ -4,6 +4,8 @@
 
 namespace {
 
+std::uint64_t freeable = 0;
+
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple)
 {
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
@@ -40,6 +42,13 @@ std::uint64_t LibjpegWorkingMemory(const jpeg_decompress_struct& info)
 
 bool FitsDecodingMemory(std::uint64_t bytes)
 {
-    const std::optional<std::uint64_t> available = AvailableMemory();
+    std::optional<std::uint64_t> available = AvailableMemory();
+    if (available)
+        *available += freeable;
     return !available || (*available >= kMemoryReserve && bytes <= *available - kMemoryReserve);
+}
+
+void SetFreeableMemory(std::uint64_t bytes)
+{
+    freeable = bytes;
 }

@@ -18,3 +18,7 @@ std::uint64_t LibjpegWorkingMemory(const jpeg_decompress_struct& info);
 // bytes <= available - kMemoryReserve. When the available figure cannot be read,
 // everything fits and the allocations decide.
 bool FitsDecodingMemory(std::uint64_t bytes);
+
+// Window's thread: memory held by a picture made ahead of need, which is let go
+// before a display allocates; it counts as available.
+void SetFreeableMemory(std::uint64_t bytes);

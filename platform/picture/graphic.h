@@ -13,6 +13,10 @@ struct GraphicEvents {
     std::function<void(const QRect& pixels)> changed;
     // The decoding failed (its message); at most once per picture.
     std::function<void(const std::string& message)> failed;
+    // The decoding has ended, failed or not.
+    std::function<void()> ended = {};
+    // Work ahead of need: decode at the lowest priority.
+    bool idle = false;
 };
 
 class TGraphic {

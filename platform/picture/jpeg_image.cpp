@@ -6,6 +6,7 @@
 #include "platform/picture/decode_job.h"
 #include "platform/picture/decode_memory.h"
 #include "platform/picture/jpeg_decompressor.h"
+#include "platform/picture/thread_priority.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -152,11 +153,19 @@ bool TJPEGImage::CreateJob()
     return true;
 }
 
+bool TJPEGImage::SameDecodingAs(const TJPEGImage& other) const
+{
+    // A load at another scale has another denominator.
+    return data_ && other.data_ && data_->Identity() == other.data_->Identity() && width_ == other.width_
+        && height_ == other.height_ && settings_.format == other.settings_.format
+        && settings_.scaleDenominator == other.settings_.scaleDenominator;
+}
+
 void TJPEGImage::StartDecoding(GraphicEvents events)
 {
+    events_ = std::move(events);  // a picture made ahead of need gets its control's events
     if (decodeTried_)
         return;
-    events_ = std::move(events);
     started_ = std::chrono::steady_clock::now();
     if (!CreateJob()) {
         if (!failure_.empty() && events_.failed)
@@ -170,7 +179,11 @@ void TJPEGImage::StartDecoding(GraphicEvents events)
                 alive->image->JobChanged();
         });
     });
-    RunInBackground([job = job_] { job->Run(); },
+    RunInBackground([job = job_, idle = events_.idle] {
+                        if (idle)
+                            LowerThisThreadPriority();
+                        job->Run();
+                    },
                     [job = std::weak_ptr<DecodeJob>(job_)] {
                         if (const std::shared_ptr<DecodeJob> alive = job.lock())
                             alive->Stop();
@@ -200,6 +213,8 @@ void TJPEGImage::JobChanged()
         if (events_.failed)
             events_.failed(failure_);
     }
+    if (finished && events_.ended)
+        events_.ended();
 }
 
 void TJPEGImage::TakeColors()

@@ -49,6 +49,12 @@ public:
     bool IsGrayscale() const { return grayscale_; }
     bool IsProgressive() const { return progressive_; }
 
+    // Read from the same state of the same file (device, inode, size, times), and
+    // decoding to the same bitmap size and format.
+    bool SameDecodingAs(const TJPEGImage& other) const;
+    // The bitmap as it is, its repeating rows not made yet (no cost).
+    const QImage& BitmapSoFar() const { return bitmap_; }
+
     // Decodings started since the program started.
     static int DecodeCount();
 

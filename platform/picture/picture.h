@@ -1,6 +1,7 @@
 #pragma once
 // Holds at most one picture object, replaced only by a load that succeeds.
 #include "platform/picture/graphic.h"
+#include "platform/picture/picture_preparer.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,11 @@ public:
     // Every picture loaded from now on decodes in the background, telling events.
     void DecodeInBackground(GraphicEvents events) { events_ = std::move(events); }
 
+    // Makes the next picture ready ahead of need; loads take it when it is the same.
+    PicturePreparer& Preparer() { return preparer_; }
+
 private:
+    PicturePreparer preparer_;  // outlives the shown picture, whose events reach it
     std::unique_ptr<TGraphic> graphic_;
     std::optional<GraphicEvents> events_;
 };

@@ -1,0 +1,3 @@
+#pragma once
+// Lets the calling thread run only when nothing else wants the processor.
+void LowerThisThreadPriority();
