@@ -6,6 +6,7 @@
 #include "jpeg_generator.h"
 #include "scratch_folder.h"
 #include "limit_decoder.h"
+#include "pixbuf_reader.h"
 #include "timing.h"
 #include "viewer_display.h"
 
@@ -151,13 +152,14 @@ double PairedRatio(const Series& a, const Series& b, bool cpuTime)
 }
 
 struct Figures {
-    Series a, b, c;
-    std::vector<double> visible, stall;
+    Series a, b, c, g;
+    std::vector<double> visible, visibleMs, stall;
     Spread repaint;  // a later paint of the whole visible part: no decoding
     bool decodedOnce = true;
     bool decodedOk = true;
     bool samePixels = false;
     bool peerRead = true;
+    bool pixbufRead = true;
 };
 
 Figures Measure(TfrmMain& window, LimitDecoder& limit, const Picture& picture, int rounds, bool withPeer)
@@ -176,8 +178,13 @@ Figures Measure(TfrmMain& window, LimitDecoder& limit, const Picture& picture, i
         bool peerRead = true;
         const Elapsed c = withPeer ? PeerOnce(picture.path, peerImage, peerRead) : Elapsed{};
         figures.peerRead = figures.peerRead && peerRead;
+        bool pixbufRead = false;
+        const Elapsed g = ElapsedOf([&] { pixbufRead = LoadWithPixbuf(picture.path); });
+        figures.pixbufRead = figures.pixbufRead && pixbufRead;
         if (round < 0)
             continue;
+        figures.g.Add(g);
+        figures.visibleMs.push_back(times.visibleMs);
         figures.a.Add(a);
         figures.visible.push_back(times.visibleMs / b.wall);
         figures.stall.push_back(times.longestStallMs);
@@ -328,6 +335,15 @@ int RunDisplay(int argc, char** argv)
         std::printf("%-18s V/B %6.3f [%6.3f..%6.3f]   stall %6.1f [%6.1f..%6.1f]\n", pictures[i].source->label,
                     v.median, v.min, v.max, st.median, st.min, st.max);
     }
+    std::printf("\ntime to the visible picture, wall ms, median: the viewer (V) against the peers, which show "
+                "nothing before the whole picture is read:\nQImageReader (Qt's viewers) and gdk-pixbuf (GNOME's)\n");
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Figures& f = figures[i];
+        const double v = SpreadOf(f.visibleMs).median, q = f.c.Of(false).median, p = f.g.Of(false).median;
+        std::printf("%-18s V %8.1f   QImageReader %8.1f   gdk-pixbuf %8.1f   %s%s\n", pictures[i].source->label, v,
+                    withPeer ? q : 0.0, p, v < p && (!withPeer || v < q) ? "ahead of both" : "BEHIND",
+                    f.pixbufRead ? "" : "  (gdk-pixbuf failed)");
+    }
     frmMain = nullptr;
     ReportFirstTouch(rounds);
     std::printf("load after: %s\n", LoadAverage().c_str());
@@ -335,7 +351,8 @@ int RunDisplay(int argc, char** argv)
 }
 
 const BenchmarkRegistration registration(
-    "display", "time to picture: ShowPicture + first paint vs libjpeg-turbo alone vs QImageReader [--rounds N]",
+    "display",
+    "time to picture: ShowPicture + first paint vs libjpeg-turbo alone vs QImageReader and gdk-pixbuf [--rounds N]",
     RunDisplay);
 
 }  // namespace

@@ -1,0 +1,208 @@
+// The display engine around one display: stepping onto a picture made ready ahead
+// of need, how fast a new display stops the old decoding and gives its memory
+// back, and how long a file declaring a huge picture holds the event loop.
+#include "bench_registry.h"
+#include "jpeg_generator.h"
+#include "scratch_folder.h"
+#include "timing.h"
+#include "viewer_display.h"
+
+#include "app/main_window.h"
+#include "browse/core/picture_list.h"
+#include "browse/open_picture_file.h"
+#include "browse/show_picture.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_tool_bar.h"
+#include "platform/failures.h"
+#include "platform/files/available_memory.h"
+#include "platform/picture/background_work.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/pixel_format.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int kDefaultRounds = 5;
+
+using Bytes = std::vector<unsigned char>;
+
+long ResidentKiB()
+{
+    long kib = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            std::sscanf(line, "VmRSS: %ld kB", &kib);
+        std::fclose(status);
+    }
+    return kib;
+}
+
+// Runs the event loop until done() holds or the time is up; false on time-out.
+template <typename Done>
+bool RunEventsUntil(Done done, int timeoutMs = 60000)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (MillisecondsSince(start) > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+const TJPEGImage* Shown(const TfrmMain& window)
+{
+    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+}
+
+void PrintSpread(const char* label, const std::vector<double>& values, const char* unit, const char* target)
+{
+    const Spread s = SpreadOf(values);
+    std::printf("  %-46s %8.1f %s [%7.1f..%7.1f]  %s\n", label, s.median, unit, s.min, s.max, target);
+}
+
+// Next onto a prepared 24 MP picture: the click's handler and the paint after it.
+void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
+{
+    const Bytes picture = MakePhotoJpeg({6000, 4000, false, false});
+    for (const char* name : {"next1.jpg", "next2.jpg"})
+        WriteBytes(folder.FilePath(name), picture);
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    std::vector<double> prepared, fresh;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool withPrepared : {true, false}) {
+            OpenPictureFile(window, folder.FilePath("next1.jpg"));
+            if (PictureIndex != 1)  // the listing's order is the file system's
+                OpenPictureFile(window, PictureFiles->Strings(0));
+            PicturePreparer& preparer = window.Image1->Picture().Preparer();
+            RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
+            if (!withPrepared)
+                OpenPictureFile(window, PictureFiles->Strings(0));  // lets it go
+            const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
+            const auto start = std::chrono::steady_clock::now();
+            window.ToolButton25->click();
+            window.Image1->repaint();
+            RunEventsUntil([&] { return Shown(window)->RowsDecoded() >= visibleRows; });
+            if (!withPrepared)
+                window.Image1->repaint();
+            (withPrepared ? prepared : fresh).push_back(MillisecondsSince(start));
+            RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+        }
+    }
+    std::printf("next onto a 24 MP baseline picture, click to the picture on screen (%d rounds):\n", rounds);
+    PrintSpread("made ready ahead of need", prepared, "ms", "(target: at most 16 ms)");
+    PrintSpread("not prepared (to the visible part)", fresh, "ms", "");
+    frmMain = nullptr;
+}
+
+// A new display while a 50 MP progressive picture decodes: to the old decoding's
+// thread ended (its bitmap and libjpeg's memory are released as it ends).
+void MeasureCancel(const ScratchFolder& folder, int rounds)
+{
+    const std::string big = folder.FilePath("cancel-big.jpg");
+    const std::string small = folder.FilePath("cancel-small.jpg");
+    WriteBytes(big, MakePhotoJpeg({8688, 5792, true, false}));
+    WriteBytes(small, MakePhotoJpeg({64, 48, false, false}));
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    std::vector<double> stopped, returned;
+    for (int round = 0; round < rounds; ++round) {
+        ShowPicture(window, big);
+        window.Image1->repaint();
+        const auto shownAt = std::chrono::steady_clock::now();
+        RunEventsUntil([&] { return MillisecondsSince(shownAt) > 400; });
+        const long before = ResidentKiB();
+        const auto start = std::chrono::steady_clock::now();
+        ShowPicture(window, small);
+        RunEventsUntil([] { return BackgroundThreadCount() == 0; });
+        stopped.push_back(MillisecondsSince(start));
+        returned.push_back(double(before - ResidentKiB()) / 1024);
+    }
+    std::printf("cancel: a new display 400 ms into a 50 MP progressive decoding (%d rounds):\n", rounds);
+    PrintSpread("to the old decoding's thread ended", stopped, "ms", "(target: at most 50 ms)");
+    PrintSpread("resident memory given back by then", returned, "MiB", "");
+    frmMain = nullptr;
+}
+
+// A file of a few hundred bytes declaring 65500 x 65500, its data ending half-way
+// through the first scan.
+Bytes HugeDeclaredTruncated()
+{
+    Bytes data = MakePhotoJpeg({64, 48, false, false, 50});
+    std::size_t scan = 0;
+    for (std::size_t at = 2; at + 8 < data.size(); ++at) {
+        if (data[at] != 0xFF)
+            continue;
+        if (data[at + 1] == 0xC0) {
+            for (int i : {5, 7}) {
+                data[at + i] = 0xFF;
+                data[at + i + 1] = 0xDC;  // 65500
+            }
+        } else if (data[at + 1] == 0xDA) {
+            scan = at + 2 + (std::size_t{data[at + 2]} << 8 | data[at + 3]);
+            break;
+        }
+    }
+    data.resize(scan + (data.size() - scan) / 2);
+    return data;
+}
+
+void MeasureHugeDeclared(const ScratchFolder& folder, int rounds)
+{
+    const std::string path = folder.FilePath("huge-declared.jpg");
+    WriteBytes(path, HugeDeclaredTruncated());
+    // The bitmap (12 GiB of address space, touched only where rows are made) must pass
+    // the memory rule on a small machine too.
+    OverrideAvailableMemory(std::uint64_t{16} << 30);
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    std::vector<double> stall, complete;
+    for (int round = 0; round < rounds; ++round) {
+        const DisplayTimes times = DisplayAndWait(window, path);
+        stall.push_back(times.longestStallMs);
+        complete.push_back(times.completeMs);
+    }
+    std::printf("a truncated file declaring 65500 x 65500 (%d rounds):\n", rounds);
+    PrintSpread("longest event-loop stall during the display", stall, "ms", "(target: at most 50 ms)");
+    PrintSpread("display to decoding ended", complete, "ms", "");
+    OverrideAvailableMemory(std::nullopt);
+    frmMain = nullptr;
+}
+
+int RunEngine(int argc, char** argv)
+{
+    const int rounds = RoundsOption(argc, argv, kDefaultRounds);
+    ScratchFolder folder;
+    if (!folder.IsValid())
+        return 1;
+    DecidePixelFormatFromScreen();
+    std::printf("load before: %s\n", LoadAverage().c_str());
+    std::fflush(stdout);
+    try {
+        MeasurePreparedNext(folder, rounds);
+        MeasureCancel(folder, rounds);
+        MeasureHugeDeclared(folder, rounds);
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "engine: %s\n", failure.message().c_str());
+        frmMain = nullptr;
+        return 1;
+    }
+    std::printf("load after: %s\n", LoadAverage().c_str());
+    return 0;
+}
+
+const BenchmarkRegistration registration(
+    "engine", "next onto a prepared picture, cancelling a decoding, a huge declared size [--rounds N]", RunEngine);
+
+}  // namespace
