@@ -3,6 +3,8 @@
 #include "app/accessible_names.h"
 #include "app/error_report.h"
 #include "app/placement.h"
+#include "app/view_mode_keys.h"
+#include "app/view_modes.h"
 #include "browse/core/picture_list.h"
 #include "browse/picture_formats.h"
 #include "platform/controls/form_client.h"
@@ -80,6 +82,8 @@ TfrmMain::TfrmMain()
     updateScrollRange();
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
+    Views = new ViewModes(*this);
+    InstallViewModeKeys(*this);
 
     Guarded([this] { FormCreate(); })();
 }

@@ -18,6 +18,7 @@ class TxpButton;
 class TSpinEdit;
 class TFormClient;
 class QFrame;
+class ViewModes;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     TToolSeparator* ToolButton2;
     TToolSeparator* ToolButton3;
     TToolSeparator* ToolButton4;
+
+    // Actual size, fit to window, full screen; turning as the camera did.
+    ViewModes* Views;
 
     // Event handlers.
     void FormCreate();

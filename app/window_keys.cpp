@@ -21,6 +21,7 @@ struct WindowKey {
     const char* name;  // the shortcut's object name
     QList<QKeySequence> keys;
     void (*command)(TfrmMain&);
+    bool browsing = false;  // also acts in the full-screen view
 };
 
 const std::vector<WindowKey>& WindowKeys()
@@ -30,21 +31,22 @@ const std::vector<WindowKey>& WindowKeys()
         {"NextKey",
          {QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_PageDown),
           QKeySequence(Qt::ALT | Qt::Key_Right)},
-         [](TfrmMain& w) { w.ToolButton25Click(); }},
+         [](TfrmMain& w) { w.ToolButton25Click(); }, true},
         {"PreviousKey",
          {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_PageUp),
           QKeySequence(Qt::ALT | Qt::Key_Left)},
-         [](TfrmMain& w) { w.ToolButton27Click(); }},
-        {"FirstKey", {QKeySequence(Qt::Key_Home), QKeySequence(Qt::ALT | Qt::Key_Home)}, &ShowFirstPicture},
-        {"LastKey", {QKeySequence(Qt::Key_End), QKeySequence(Qt::ALT | Qt::Key_End)}, &ShowLastPicture},
-        {"SlideshowKey", {QKeySequence(Qt::Key_F5)}, [](TfrmMain& w) { w.xpButton1Click(); }},
+         [](TfrmMain& w) { w.ToolButton27Click(); }, true},
+        {"FirstKey", {QKeySequence(Qt::Key_Home), QKeySequence(Qt::ALT | Qt::Key_Home)}, &ShowFirstPicture, true},
+        {"LastKey", {QKeySequence(Qt::Key_End), QKeySequence(Qt::ALT | Qt::Key_End)}, &ShowLastPicture, true},
+        {"SlideshowKey", {QKeySequence(Qt::Key_F5)}, [](TfrmMain& w) { w.xpButton1Click(); }, true},
         {"StopSlideshowKey", {QKeySequence(Qt::Key_Escape)},
          [](TfrmMain& w) {
              if (w.Timer1->Enabled())
                  w.xpButton1Click();
          }},
-        {"ExitKey", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [](TfrmMain& w) { w.ToolButton5Click(); }},
-        // The view modes' keys (F11, Ctrl+0, Ctrl+F) live in app/view_mode_keys.
+        {"ExitKey", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [](TfrmMain& w) { w.ToolButton5Click(); }, true},
+        // The view modes' keys (F11, Ctrl+0, Ctrl+F; Escape in full screen) live in
+        // app/view_mode_keys.
     };
     return keys;
 }
@@ -87,18 +89,30 @@ private:
     std::vector<Qt::Key> keys_;
 };
 
+// The key's shortcut in `owner`'s window, acting on the main window.
+void Bind(QWidget& owner, const WindowKey& key, TfrmMain& window)
+{
+    auto* shortcut = new QShortcut(&owner);
+    shortcut->setObjectName(QString::fromLatin1(key.name));
+    shortcut->setKeys(key.keys);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &window,
+                     Guarded([&window, command = key.command] { command(window); }));
+}
+
 }  // namespace
+
+void InstallBrowsingKeys(QWidget& view, TfrmMain& window)
+{
+    for (const WindowKey& key : WindowKeys())
+        if (key.browsing)
+            Bind(view, key, window);
+}
 
 void InstallWindowKeys(TfrmMain& window)
 {
-    for (const WindowKey& key : WindowKeys()) {
-        auto* shortcut = new QShortcut(&window);
-        shortcut->setObjectName(QString::fromLatin1(key.name));
-        shortcut->setKeys(key.keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, &window,
-                         Guarded([&window, command = key.command] { command(window); }));
-    }
+    for (const WindowKey& key : WindowKeys())
+        Bind(window, key, window);
     new OwnKeys(window.SpinEdit1,
                 {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Space});
     new OwnKeys(window.Edit2, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End});

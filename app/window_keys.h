@@ -16,6 +16,10 @@
 // the slideshow button Space and Enter. Page Up and Down, the Alt-keys, F5,
 // Escape and the Ctrl-keys act wherever the focus is. The view modes' keys
 // (F11 full screen among them) are bound apart, in app/view_mode_keys.
+class QWidget;
 class TfrmMain;
 
 void InstallWindowKeys(TfrmMain& window);
+// Next, previous, first, last, the slideshow and exit in another window that
+// shows the pictures (the full-screen view), acting on the main window.
+void InstallBrowsingKeys(QWidget& view, TfrmMain& window);

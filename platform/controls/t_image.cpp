@@ -16,11 +16,22 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
                                  [this](const std::string& message) { ReportLater(message); }});
 }
 
+void TImage::SetView(std::function<void(QPainter& painter, const QRect& exposed)> draw)
+{
+    view_ = std::move(draw);
+    update();
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
     TGraphic* graphic = picture_.Graphic();
     if (!graphic)
         return;
+    if (view_) {
+        QPainter painter(this);
+        view_(painter, event->rect());
+        return;
+    }
     // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
     // also where the window is scaled for a high-density screen.
     const qreal scale = devicePixelRatioF();
@@ -43,6 +54,11 @@ void TImage::paintEvent(QPaintEvent* event)
 // Screen pixels back to the control's coordinates, rounded outwards.
 void TImage::UpdatePixels(const QRect& pixels)
 {
+    emit PixelsChanged();
+    if (view_) {
+        update();  // where the pixels show depends on the view
+        return;
+    }
     const qreal scale = devicePixelRatioF();
     update(QRect(QPoint(qFloor(pixels.x() / scale), qFloor(pixels.y() / scale)),
                  QPoint(qCeil((pixels.right() + 1) / scale), qCeil((pixels.bottom() + 1) / scale))));

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <string>
 
@@ -20,6 +22,14 @@ public:
     // from inside a paint.
     std::function<void(const std::string& message)> OnDrawFailure;
 
+    // Draws the picture in place of the unscaled drawing (a view that fits or turns
+    // it), given the exposed part; none for the unscaled drawing.
+    void SetView(std::function<void(QPainter& painter, const QRect& exposed)> draw);
+
+signals:
+    // The picture's pixels changed (its decoding went on).
+    void PixelsChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -28,4 +38,5 @@ private:
     void UpdatePixels(const QRect& pixels);
 
     TPicture picture_;
+    std::function<void(QPainter& painter, const QRect& exposed)> view_;
 };

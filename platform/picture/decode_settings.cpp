@@ -15,12 +15,12 @@ DecodeSettings DisplaySettings(const jpeg_decompress_struct& header)
 {
     const bool grayscale = header.jpeg_color_space == JCS_GRAYSCALE;
     const bool quantized = grayscale || (JpegOutputIs8Bit() && !HasFourComponents(header));
-    return {quantized ? QImage::Format_Indexed8 : QImage::Format_RGB888, 1};
+    return {quantized ? QImage::Format_Indexed8 : QImage::Format_RGB888, 1, 1};
 }
 
 void ApplyDecodeSettings(j_decompress_ptr info, const DecodeSettings& settings)
 {
-    info->scale_num = 1;
+    info->scale_num = static_cast<unsigned int>(settings.scaleNumerator);
     info->scale_denom = static_cast<unsigned int>(settings.scaleDenominator);
     info->do_block_smoothing = TRUE;
     // Only these three layouts fit the bitmap; libjpeg refuses other inputs.

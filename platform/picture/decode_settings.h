@@ -9,7 +9,9 @@
 struct DecodeSettings {
     // Format_RGB888, or Format_Indexed8 for libjpeg's 236-colour quantisation.
     QImage::Format format = QImage::Format_RGB888;
-    // libjpeg's output scaling, 1/scaleDenominator of the picture's size: 1, 2, 4 or 8.
+    // libjpeg's output scaling, scaleNumerator/scaleDenominator of the picture's
+    // size (libjpeg-turbo scales by M/8, M = 1..16).
+    int scaleNumerator = 1;
     int scaleDenominator = 1;
 };
 

@@ -34,6 +34,9 @@ public:
     // Starts making the picture drawable off the window's thread, once it is the
     // shown picture. Pictures with nothing to decode ignore it.
     virtual void StartDecoding(GraphicEvents) {}
+    // Decodes at eighths/8 of the picture's size from now on (a view shows it
+    // scaled down); pictures that decode nothing ignore it.
+    virtual void SetDecodeScale(int /*eighths*/) {}
     // Draws the picture with its top-left corner at (0, 0), touching only the
     // pixels inside visible. A JPEG that was not started decodes here, at its first
     // draw, and throws its failure after drawing; the caller reports it after the

@@ -5,6 +5,8 @@
 #include "platform/picture/bitmap_memory.h"
 #include "platform/picture/decode_job.h"
 #include "platform/picture/decode_memory.h"
+#include "platform/picture/exif_orientation.h"
+#include "platform/picture/jpeg_scale.h"
 #include "platform/picture/jpeg_decompressor.h"
 #include "platform/picture/thread_priority.h"
 
@@ -88,6 +90,8 @@ void TJPEGImage::LoadFromFile(const std::string& path)
     data_ = std::make_shared<const FileBytes>(std::move(data));
     width_ = header.width;
     height_ = header.height;
+    outputWidth_ = header.width;
+    outputHeight_ = header.height;
     grayscale_ = header.grayscale;
     progressive_ = header.progressive;
     settings_ = header.settings;
@@ -96,7 +100,7 @@ void TJPEGImage::LoadFromFile(const std::string& path)
 
 const QImage& TJPEGImage::Bitmap() const
 {
-    MakeSteadyRows(0, height_);
+    MakeSteadyRows(0, outputHeight_);
     return bitmap_;
 }
 
@@ -106,11 +110,11 @@ void TJPEGImage::MakeSteadyRows(int first, int last) const
         return;
     const SteadyRows steady = job_->Steady();
     if (steadyRowsMade_.empty())
-        steadyRowsMade_.assign(static_cast<std::size_t>(height_ - steady.from), false);
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * (bitmap_.format() == QImage::Format_Indexed8 ? 1 : 3);
+        steadyRowsMade_.assign(static_cast<std::size_t>(outputHeight_ - steady.from), false);
+    const std::size_t rowBytes = static_cast<std::size_t>(outputWidth_) * (bitmap_.format() == QImage::Format_Indexed8 ? 1 : 3);
     // The pixels are ours alone, shared or not: made in place.
     auto* bits = const_cast<uchar*>(bitmap_.constBits());
-    for (int row = std::max(first, steady.from); row < std::min(last, height_); ++row) {
+    for (int row = std::max(first, steady.from); row < std::min(last, outputHeight_); ++row) {
         const auto made = static_cast<std::size_t>(row - steady.from);
         if (steadyRowsMade_[made])
             continue;
@@ -123,7 +127,7 @@ int TJPEGImage::RowsDecoded() const
 {
     if (!job_)
         return 0;
-    return job_->IsFinished() ? height_ : job_->RowsDone();
+    return job_->IsFinished() ? outputHeight_ : job_->RowsDone();
 }
 
 bool TJPEGImage::IsDecoded() const
@@ -138,13 +142,12 @@ bool TJPEGImage::CreateJob()
         return false;
     ++decodeCount;
     try {
-        // The output size is the header's at full scale.
-        std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(width_, height_, settings_.format);
-        bitmap_ = BitmapOver(memory, width_, height_, settings_.format);
+        std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(outputWidth_, outputHeight_, settings_.format);
+        bitmap_ = BitmapOver(memory, outputWidth_, outputHeight_, settings_.format);
         // Qt crashes on indexed pixels without colours: black until libjpeg's map comes.
         if (settings_.format == QImage::Format_Indexed8)
             bitmap_.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
-        const DecodeTarget target{std::move(memory), width_, height_, BitmapBytesPerLine(width_, settings_.format)};
+        const DecodeTarget target{std::move(memory), outputWidth_, outputHeight_, BitmapBytesPerLine(outputWidth_, settings_.format)};
         job_ = std::make_shared<DecodeJob>(data_, settings_, target, libjpegMemory_);
     } catch (const Exception& failure) {
         failure_ = failure.message();
@@ -158,7 +161,38 @@ bool TJPEGImage::SameDecodingAs(const TJPEGImage& other) const
     // A load at another scale has another denominator.
     return data_ && other.data_ && data_->Identity() == other.data_->Identity() && width_ == other.width_
         && height_ == other.height_ && settings_.format == other.settings_.format
+        && settings_.scaleNumerator == other.settings_.scaleNumerator
         && settings_.scaleDenominator == other.settings_.scaleDenominator;
+}
+
+int TJPEGImage::Orientation() const
+{
+    return data_ ? ExifOrientation({data_->data(), data_->size()}) : 1;
+}
+
+void TJPEGImage::SetDecodeScale(int eighths)
+{
+    if (eighths == decodeScale_ || (decodeTried_ && !link_))
+        return;
+    decodeScale_ = eighths;
+    settings_.scaleNumerator = eighths;
+    settings_.scaleDenominator = kJpegScaleDenominator;
+    const QSize output = JpegScaledSize(QSize(width_, height_), eighths);
+    outputWidth_ = output.width();
+    outputHeight_ = output.height();
+    if (!link_)
+        return;  // it starts at this scale
+    job_->Stop();
+    job_.reset();
+    link_.reset();
+    bitmap_ = QImage();
+    rowsAnnounced_ = 0;
+    colorsTaken_ = false;
+    firstPaintDone_ = false;
+    endTaken_ = false;
+    steadyRowsMade_.clear();
+    decodeTried_ = false;
+    StartDecoding(events_);
 }
 
 void TJPEGImage::StartDecoding(GraphicEvents events)
@@ -167,8 +201,9 @@ void TJPEGImage::StartDecoding(GraphicEvents events)
     if (decodeTried_)
         return;
     started_ = std::chrono::steady_clock::now();
+    const bool reported = !failure_.empty();
     if (!CreateJob()) {
-        if (!failure_.empty() && events_.failed)
+        if (!reported && !failure_.empty() && events_.failed)
             events_.failed(failure_);
         return;
     }
@@ -199,12 +234,12 @@ void TJPEGImage::JobChanged()
         TakeColors();
     QRect changed;
     if (finished)
-        changed = QRect(0, rowsAnnounced_, width_, height_ - rowsAnnounced_);  // failed: all the rest
+        changed = QRect(0, rowsAnnounced_, outputWidth_, outputHeight_ - rowsAnnounced_);  // failed: all the rest
     else if (rows > rowsAnnounced_)
-        changed = QRect(0, rowsAnnounced_, width_, rows - rowsAnnounced_);
+        changed = QRect(0, rowsAnnounced_, outputWidth_, rows - rowsAnnounced_);
     if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
-        changed |= QRect(0, rows, width_, height_ - rows);  // the progress bar
-    rowsAnnounced_ = finished ? height_ : rows;
+        changed |= QRect(0, rows, outputWidth_, outputHeight_ - rows);  // the progress bar
+    rowsAnnounced_ = finished ? outputHeight_ : rows;
     endTaken_ = finished;
     if (!changed.isEmpty() && events_.changed)
         events_.changed(changed);
@@ -239,7 +274,7 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
             failure_ = job_->Failure();
             endTaken_ = true;
         }
-        DrawRows(painter, visible, height_);
+        DrawRows(painter, visible, outputHeight_);
         if (!failure_.empty())
             throw Exception(failure_);
         return;
@@ -249,7 +284,7 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
     int rows = job_->RowsDone();
     if (!firstPaintDone_) {
         firstPaintDone_ = true;
-        const int needed = std::min(visible.bottom() + 1, height_);
+        const int needed = std::min(visible.bottom() + 1, outputHeight_);
         if (rows < needed && !job_->IsFinished()) {
             job_->WaitForRows(needed, std::chrono::steady_clock::now() + kFirstPaintWait);
             rows = job_->RowsDone();
@@ -260,7 +295,7 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
         TakeColors();
     if (finished)
         MakeSteadyRows(visible.top(), visible.bottom() + 1);
-    DrawRows(painter, visible, finished ? height_ : rows);
+    DrawRows(painter, visible, finished ? outputHeight_ : rows);
     if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
         DrawProgress(painter, visible, rows);
 }
@@ -285,7 +320,7 @@ void TJPEGImage::DrawRows(QPainter& painter, const QRect& visible, int rows) con
 
 void TJPEGImage::DrawProgress(QPainter& painter, const QRect& visible, int rows) const
 {
-    const QRect undecoded = visible & QRect(0, rows, width_, height_ - rows);
+    const QRect undecoded = visible & QRect(0, rows, outputWidth_, outputHeight_ - rows);
     if (undecoded.isEmpty())
         return;
     const int length = static_cast<int>(std::int64_t{undecoded.width()} * job_->Progress() / 1000);

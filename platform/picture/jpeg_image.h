@@ -30,12 +30,19 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void StartDecoding(GraphicEvents events) override;
+    // Full size (8) unless set. A decoding under way in the background at another
+    // scale starts again at this one (a failure it reported is not reported again);
+    // a picture decoded at its Draw keeps its scale.
+    void SetDecodeScale(int eighths) override;
     // Draws the decoded rows; where none are yet, nothing (the control's face shows).
     // The first paint of a picture decoding in the background waits a frame's time
     // at most for its visible rows.
     void Draw(QPainter& painter, const QRect& visible) override;
 
-    // Null until the decoding starts; complete once IsDecoded(); after a failed
+    // The camera's orientation tag in the file (1..8; 1 when it has none).
+    int Orientation() const;
+
+    // At the decode scale. Null until the decoding starts; complete once IsDecoded(); after a failed
     // decode, as the failure left it. Rows left to be made from the repeating rows
     // of a file that ended early are made here, every one of them.
     const QImage& Bitmap() const;
@@ -71,6 +78,9 @@ private:
     std::shared_ptr<const FileBytes> data_;
     int width_ = 0;
     int height_ = 0;
+    int decodeScale_ = 8;
+    int outputWidth_ = 0;  // the bitmap's size, at the decode scale
+    int outputHeight_ = 0;
     bool grayscale_ = false;
     bool progressive_ = false;
     DecodeSettings settings_;

@@ -12,6 +12,7 @@ void TPicture::LoadFromFile(const std::string& path)
         throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
     std::unique_ptr<TGraphic> loaded = format->create();
     loaded->LoadFromFile(path);
+    loaded->SetDecodeScale(loadScale_);
     loaded = preparer_.Take(std::move(loaded));
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);

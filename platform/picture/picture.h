@@ -17,6 +17,8 @@ public:
 
     // Every picture loaded from now on decodes in the background, telling events.
     void DecodeInBackground(GraphicEvents events) { events_ = std::move(events); }
+    // Pictures loaded from now on decode at eighths/8 of their size.
+    void SetLoadScale(int eighths) { loadScale_ = eighths; }
 
     // Makes the next picture ready ahead of need; loads take it when it is the same.
     PicturePreparer& Preparer() { return preparer_; }
@@ -25,4 +27,5 @@ private:
     PicturePreparer preparer_;  // outlives the shown picture, whose events reach it
     std::unique_ptr<TGraphic> graphic_;
     std::optional<GraphicEvents> events_;
+    int loadScale_ = 8;
 };

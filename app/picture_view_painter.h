@@ -1,0 +1,28 @@
+#pragma once
+// Draws Image1's picture fitted, turned or both, in place of its own unscaled
+// drawing, while the view modes ask for that; otherwise Image1 draws as always.
+#include "platform/picture/shown_bitmap.h"
+
+#include <QSize>
+
+class QPainter;
+class QRect;
+class TImage;
+
+class PictureViewPainter {
+public:
+    explicit PictureViewPainter(TImage& image) : image_(image) {}
+
+    // Whether this painter draws Image1's picture, at `size` screen pixels turned by
+    // `orientation`; off gives Image1 its own drawing back.
+    void Set(bool active, QSize size, int orientation);
+
+private:
+    void paint(QPainter& painter, const QRect& exposed);
+
+    TImage& image_;
+    bool active_ = false;
+    QSize size_;
+    int orientation_ = 1;
+    ShownBitmap bitmap_;
+};

@@ -1,0 +1,34 @@
+#include "app/view_mode_keys.h"
+
+#include "app/full_screen_view.h"
+#include "app/main_window.h"
+#include "app/view_modes.h"
+#include "app/window_keys.h"
+
+#include <QShortcut>
+
+namespace {
+
+template <class Command>
+void Bind(QWidget& owner, const char* name, const QKeySequence& key, Command command)
+{
+    auto* shortcut = new QShortcut(key, &owner);
+    shortcut->setObjectName(QString::fromLatin1(name));
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &owner, command);
+}
+
+}  // namespace
+
+void InstallViewModeKeys(TfrmMain& window)
+{
+    ViewModes& views = *window.Views;
+    Bind(window, "ActualSizeKey", kActualSizeKey, [&views] { views.SetView(WindowView::ActualSize); });
+    Bind(window, "FitToWindowKey", kFitToWindowKey, [&views] { views.SetView(WindowView::FitToWindow); });
+    Bind(window, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(true); });
+    QWidget& fullScreen = *views.FullScreenView();
+    Bind(fullScreen, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(false); });
+    Bind(fullScreen, "LeaveFullScreenKey", kLeaveFullScreenKey, [&views] { views.SetFullScreen(false); });
+    // Stepping and the slideshow go on in full screen.
+    InstallBrowsingKeys(fullScreen, window);
+}

@@ -1,0 +1,172 @@
+#include "app/view_modes.h"
+
+#include "app/full_screen_view.h"
+#include "app/main_window.h"
+#include "app/picture_context_menu.h"
+#include "platform/controls/form_client.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/dialog/fitted_picture_view.h"
+#include "platform/picture/jpeg_scale.h"
+#include "platform/picture/orientation.h"
+
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QtMath>
+
+namespace {
+
+QSize ScreenPixels(QSize size, qreal scale)
+{
+    return QSize(qFloor(size.width() * scale), qFloor(size.height() * scale));
+}
+
+}  // namespace
+
+QSize FittedBoxSize(QSize picture, QSize area, int edges)
+{
+    if (picture.isEmpty())
+        return QSize(0, 0);
+    const QSize inside = (area - QSize(edges, edges)).expandedTo(QSize(1, 1));
+    return FittedSize(picture, inside) + QSize(edges, edges);
+}
+
+ViewModes::ViewModes(TfrmMain& window)
+    : QObject(&window),
+      window_(window),
+      painter_(*window.Image1),
+      fullScreenView_(new TFullScreenView(&window)),
+      menu_(new PictureContextMenu(*this, &window))
+{
+    menu_->AttachTo(window.ScrollBox1);
+    menu_->AttachTo(window.Image1);
+    menu_->AttachTo(fullScreenView_);
+    connect(fullScreenView_, &TFullScreenView::Closed, this, [this] { SetFullScreen(false); });
+    connect(window.Image1, &TImage::PixelsChanged, fullScreenView_, [this] {
+        if (fullScreen_)
+            fullScreenView_->update();
+    });
+    // The fitted picture follows the window's size (and its scroll bars coming and going).
+    connect(window.Client(), &TFormClient::CanvasResized, this, [this] {
+        if (view_ == WindowView::FitToWindow)
+            layOut();
+    });
+}
+
+ViewModes::~ViewModes() = default;
+
+void ViewModes::SetView(WindowView view)
+{
+    if (view == view_)
+        return;
+    view_ = view;
+    layOut();
+    emit Changed();
+}
+
+void ViewModes::SetFullScreen(bool on)
+{
+    if (on == fullScreen_)
+        return;
+    fullScreen_ = on;
+    if (on) {
+        fullScreenView_->showFullScreen();
+        fullScreenView_->raise();
+        fullScreenView_->activateWindow();
+    } else {
+        fullScreenView_->hide();
+        window_.activateWindow();
+    }
+    layOut();
+    emit Changed();
+}
+
+void ViewModes::SetTurnAsCamera(bool on)
+{
+    if (on == turnAsCamera_)
+        return;
+    turnAsCamera_ = on;
+    layOut();
+    emit Changed();
+}
+
+int ViewModes::ShownOrientation() const
+{
+    return turnAsCamera_ ? orientation_ : 1;
+}
+
+QSize ViewModes::ShownSize() const
+{
+    return OrientedSize(header_, ShownOrientation());
+}
+
+// The picture area fitted to the client area under the toolbar, in screen pixels.
+QSize ViewModes::fittedBox(QSize shown) const
+{
+    const qreal scale = window_.devicePixelRatioF();
+    const TScrollBox& area = *window_.ScrollBox1;
+    const QSize client = window_.Client()->viewport()->size() - QSize(area.x(), area.y());
+    return FittedBoxSize(shown, ScreenPixels(client, scale), qCeil(2 * area.frameWidth() * scale));
+}
+
+// The size Image1 draws a picture of `shown` size at, in screen pixels.
+QSize ViewModes::drawnSize(QSize shown) const
+{
+    if (view_ == WindowView::ActualSize)
+        return shown;
+    const int edges = qCeil(2 * window_.ScrollBox1->frameWidth() * window_.devicePixelRatioF());
+    return fittedBox(shown) - QSize(edges, edges);
+}
+
+int ViewModes::neededScale(QSize header, int orientation) const
+{
+    const QSize shown = OrientedSize(header, turnAsCamera_ ? orientation : 1);
+    const QSize drawn = fullScreen_ ? ::FittedSize(shown, ScreenPixels(window_.screen()->size(), window_.devicePixelRatioF()))
+                                    : drawnSize(shown);
+    return JpegScaleNumerator(header, OrientedSize(drawn, turnAsCamera_ ? orientation : 1));
+}
+
+int ViewModes::DecodeScaleFor(QSize header, int orientation) const
+{
+    return neededScale(header, orientation);
+}
+
+QSize ViewModes::PictureShown(QSize header, int orientation)
+{
+    pictureShown_ = true;
+    header_ = header;
+    orientation_ = orientation;
+    decodeScale_ = neededScale(header, orientation);
+    showPictureInViews();
+    return view_ == WindowView::ActualSize ? ShownSize() : fittedBox(ShownSize());
+}
+
+void ViewModes::showPictureInViews()
+{
+    const bool plain = view_ == WindowView::ActualSize && ShownOrientation() == 1;
+    painter_.Set(!plain, drawnSize(ShownSize()), ShownOrientation());
+    fullScreenView_->SetPicture(window_.Image1->Picture().Graphic(), ShownSize(), ShownOrientation());
+}
+
+// After a change of view: the picture area's size, what the views draw, and a
+// finer decoding where the picture now shows larger than it was decoded.
+void ViewModes::layOut()
+{
+    if (!pictureShown_ || layingOut_)
+        return;
+    QScopedValueRollback<bool> guard(layingOut_, true);
+    const int needed = neededScale(header_, orientation_);
+    if (needed > decodeScale_) {
+        decodeScale_ = needed;
+        if (TGraphic* picture = window_.Image1->Picture().Graphic())
+            picture->SetDecodeScale(needed);
+    }
+    showPictureInViews();
+    const QSize box = view_ == WindowView::ActualSize ? ShownSize() : fittedBox(ShownSize());
+    TScrollBox& area = *window_.ScrollBox1;
+    const qreal scale = area.devicePixelRatioF();
+    if (qCeil(box.width() / scale) != area.width())
+        area.SetWidth(box.width());
+    if (qCeil(box.height() / scale) != area.height())
+        area.SetHeight(box.height());
+}

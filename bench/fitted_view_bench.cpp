@@ -1,0 +1,146 @@
+// Time to a fitted picture: a 24 MP photograph shown fitted in a 1920 x 1080 area,
+// from ShowPicture until the scaled picture is drawn, against the same picture
+// shown at its actual size (until its full-size bitmap is complete and drawn). The
+// fitted view decodes at libjpeg's smallest scale not below the shown size, then
+// scales smoothly. Beside them, the decoding alone at full size, at the scale the
+// fitted view takes and at 1/8 (the least libjpeg can do: what is left is reading
+// the entropy-coded data, which no scale skips).
+#include "bench_registry.h"
+#include "jpeg_generator.h"
+#include "scratch_folder.h"
+#include "timing.h"
+#include "viewer_display.h"
+
+#include "app/main_window.h"
+#include "app/view_modes.h"
+#include "browse/show_picture.h"
+#include "platform/controls/form_client.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/failures.h"
+#include "platform/files/file_bytes.h"
+#include "platform/picture/bitmap_memory.h"
+#include "platform/picture/decode_job.h"
+#include "platform/picture/jpeg_image.h"
+#include "platform/picture/jpeg_scale.h"
+#include "platform/picture/pixel_format.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kDefaultRounds = 7;
+constexpr double kTarget = 0.3;  // fitted time / full-size time at most
+const QSize kArea(1920, 1080);
+const QSize kPicture(6000, 4000);
+
+const TJPEGImage* ShownJpeg(const TfrmMain& window)
+{
+    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+}
+
+// ShowPicture, the decoding in the background and the paint that puts the
+// picture on the screen.
+double DisplayUntilDrawn(TfrmMain& window, const std::string& path)
+{
+    const double elapsed = MillisecondsOf([&] {
+        ShowPicture(window, path);
+        while (ShownJpeg(window) && !ShownJpeg(window)->IsDecoded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        window.Image1->repaint();
+    });
+    QCoreApplication::processEvents();
+    return elapsed;
+}
+
+// The decoding alone, on this thread, at eighths/8, into fresh bitmap memory.
+double DecodeOnly(const std::shared_ptr<const FileBytes>& bytes, int eighths)
+{
+    return MillisecondsOf([&] {
+        const QSize output = JpegScaledSize(kPicture, eighths);
+        const QImage::Format format = QImage::Format_RGB888;
+        DecodeJob job(bytes, DecodeSettings{format, eighths, kJpegScaleDenominator},
+                      DecodeTarget{AllocateBitmapMemory(output.width(), output.height(), format), output.width(),
+                                   output.height(), BitmapBytesPerLine(output.width(), format)},
+                      std::uint64_t{1} << 30);
+        job.Run();
+    });
+}
+
+void PrintLine(const char* label, const std::vector<double>& times)
+{
+    const Spread s = SpreadOf(times);
+    std::printf("%-34s %8.1f ms [%6.1f..%6.1f]\n", label, s.median, s.min, s.max);
+}
+
+int RunFittedView(int argc, char** argv)
+{
+    const int rounds = RoundsOption(argc, argv, kDefaultRounds);
+    ScratchFolder folder;
+    const std::string path = folder.FilePath("photo.jpg");
+    std::printf("generating a 24 MP photograph-like baseline JPEG (6000 x 4000, quality 90)...\n");
+    std::fflush(stdout);
+    if (!folder.IsValid() || !WriteBytes(path, MakePhotoJpeg({kPicture.width(), kPicture.height(), false, false})))
+        return 1;
+    const auto bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
+
+    DecidePixelFormatFromScreen();
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    // The client area under the toolbar takes the area's size.
+    const QSize client = window.Client()->viewport()->size();
+    window.resize(window.size() + kArea - client + QSize(0, window.ScrollBox1->y()));
+    QCoreApplication::processEvents();
+
+    std::vector<double> fitted, actual, ratios, full, scaled, least;
+    QSize drawn;
+    int eighths = 8;
+    try {
+        for (int round = -1; round < rounds; ++round) {  // round -1 warms caches, uncounted
+            window.Views->SetView(WindowView::FitToWindow);
+            const double fit = DisplayUntilDrawn(window, path);
+            drawn = window.Image1->size();
+            eighths = JpegScaleNumerator(kPicture, drawn);
+            window.Views->SetView(WindowView::ActualSize);
+            const double whole = DisplayUntilDrawn(window, path);
+            const double decodeFull = DecodeOnly(bytes, 8);
+            const double decodeScaled = DecodeOnly(bytes, eighths);
+            const double decodeLeast = DecodeOnly(bytes, 1);
+            if (round < 0)
+                continue;
+            fitted.push_back(fit);
+            actual.push_back(whole);
+            ratios.push_back(fit / whole);
+            full.push_back(decodeFull);
+            scaled.push_back(decodeScaled);
+            least.push_back(decodeLeast);
+        }
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "fitted: %s\n", failure.message().c_str());
+        frmMain = nullptr;
+        return 1;
+    }
+    frmMain = nullptr;
+
+    std::printf("load: %s; %d rounds; drawn at %d x %d in a %d x %d area, decoded at %d/8\n", LoadAverage().c_str(),
+                rounds, drawn.width(), drawn.height(), kArea.width(), kArea.height(), eighths);
+    PrintLine("viewer: fitted to the area", fitted);
+    PrintLine("viewer: actual size (full size)", actual);
+    PrintLine("decoding alone: full size", full);
+    PrintLine("decoding alone: the fitted scale", scaled);
+    PrintLine("decoding alone: 1/8", least);
+    const Spread r = SpreadOf(ratios);
+    std::printf("fitted / actual size %14.3f    [%6.3f..%6.3f]  (median of each round's ratio; target <= %.1f)\n",
+                r.median, r.min, r.max, kTarget);
+    std::printf("1/8 / full size, decoding alone: %.3f (the floor of any libjpeg scale)\n",
+                SpreadOf(least).median / SpreadOf(full).median);
+    return r.median <= kTarget ? 0 : 1;
+}
+
+const BenchmarkRegistration registration(
+    "fitted", "time to a 24 MP picture fitted in 1920 x 1080 vs its full-size display [--rounds N]", RunFittedView);
+
+}  // namespace

@@ -1,0 +1,416 @@
+// The view modes as the user meets them: actual size as the window always was,
+// fit to window following the window's size, full screen on a black ground with
+// the slideshow going on, turning as the camera did, the picture area's context
+// menu and the keys.
+#include "app/full_screen_view.h"
+#include "app/main_window.h"
+#include "app/picture_context_menu.h"
+#include "app/view_modes.h"
+#include "browse/core/picture_list.h"
+#include "browse/show_picture.h"
+#include "platform/controls/form_client.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/controls/t_spin_edit.h"
+#include "platform/controls/t_timer.h"
+#include "platform/controls/t_tool_bar.h"
+#include "platform/picture/jpeg_image.h"
+#include "tests/support/exif_fixtures.h"
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/modal_catcher.h"
+#include "tests/support/open_dialog_driver.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+#include <cstring>
+#include <jerror.h>
+#include <memory>
+
+namespace {
+
+QImage ReferenceImage(const Bytes& jpeg)
+{
+    const ReferenceDecode decode = DecodeWithLibjpeg(jpeg, false);
+    QImage image(decode.width, decode.height, QImage::Format_RGB888);
+    for (int y = 0; y < decode.height; ++y)
+        std::memcpy(image.scanLine(y), &decode.pixels[std::size_t(y) * decode.width * 3], std::size_t(decode.width) * 3);
+    return image;
+}
+
+// The largest difference of one colour channel between two pictures of one size,
+// and the mean difference over all channels.
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+
+Difference Compare(const QImage& a, const QImage& b)
+{
+    Difference difference;
+    long long total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                difference.largest = std::max(difference.largest, std::abs(d));
+                total += std::abs(d);
+            }
+        }
+    difference.mean = double(total) / (3.0 * a.width() * a.height());
+    return difference;
+}
+
+bool Near(QRgb got, QRgb want)
+{
+    return qAbs(qRed(got) - qRed(want)) < 32 && qAbs(qGreen(got) - qGreen(want)) < 32
+        && qAbs(qBlue(got) - qBlue(want)) < 32;
+}
+
+constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
+
+}  // namespace
+
+class ViewModesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> folder;
+    std::unique_ptr<TfrmMain> window;
+
+    ViewModes& views() { return *window->Views; }
+    PictureContextMenu& menu() { return *window->Views->ContextMenu(); }
+
+    std::string show(const std::string& name, const Bytes& jpeg)
+    {
+        const std::string path = folder->Write(name, jpeg);
+        ShowPicture(*window, path);
+        return path;
+    }
+
+    void waitForDecoding()
+    {
+        auto* picture = dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic());
+        QVERIFY(picture);
+        QTRY_VERIFY(picture->IsDecoded());
+        QCoreApplication::processEvents();
+    }
+
+    // What Image1 shows, in its own pixels.
+    QImage shown()
+    {
+        waitForDecoding();
+        return window->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QSize clientUnderToolbar() const
+    {
+        return window->Client()->viewport()->size() - QSize(0, window->ScrollBox1->y());
+    }
+
+    bool scrollBarsShown() const
+    {
+        return window->Client()->horizontalScrollBar()->maximum() > 0
+            || window->Client()->verticalScrollBar()->maximum() > 0;
+    }
+
+    // The menu entries' check marks: actual size, fit, full screen, turn.
+    QString checks()
+    {
+        QString marks;
+        for (QAction* action : {menu().ActualSize, menu().FitToWindow, menu().FullScreen, menu().TurnAsCamera})
+            marks += action->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
+        return marks;
+    }
+
+    void press(QWidget* target, QKeySequence key)
+    {
+        QTest::keySequence(target, key);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TempDir>();
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        frmMain = nullptr;
+        window.reset();
+        folder.reset();
+    }
+
+    void menuEntriesAndTheirChecks()
+    {
+        QStringList texts;
+        for (QAction* action : menu().actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(texts, (QStringList{"Actual size", "Fit to window", "Full screen", "|", "Turn as the camera did"}));
+        QCOMPARE(checks(), QStringLiteral("x---"));
+        QCOMPARE(menu().FitToWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(menu().ActualSize->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(menu().FullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+
+        menu().FitToWindow->trigger();
+        QCOMPARE(views().View(), WindowView::FitToWindow);
+        menu().TurnAsCamera->trigger();
+        QVERIFY(views().TurnsAsCamera());
+        QCOMPARE(checks(), QStringLiteral("-x-x"));
+        // Changed by keys, the menu follows.
+        press(window.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(checks(), QStringLiteral("x--x"));
+        menu().TurnAsCamera->trigger();
+        QCOMPARE(checks(), QStringLiteral("x---"));
+    }
+
+    void contextMenuOpensOverThePicture()
+    {
+        show("a.jpg", MakeJpeg({.width = 200, .height = 100}));
+        for (QWidget* target : {static_cast<QWidget*>(window->Image1), static_cast<QWidget*>(window->ScrollBox1)}) {
+            QVERIFY(!menu().isVisible());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(target, &event);
+            QTRY_VERIFY(menu().isVisible());
+            menu().hide();
+        }
+    }
+
+    void actualSizeIsTheWindowAsItAlwaysWas()
+    {
+        const Bytes jpeg = MakeJpeg({.width = 640, .height = 480});
+        show("a.jpg", jpeg);
+        QCOMPARE(window->ScrollBox1->size(), QSize(640, 480));
+        QVERIFY(scrollBarsShown());
+        const QImage image = shown();
+        QCOMPARE(image.size(), QSize(636, 476));
+        QCOMPARE(image, ReferenceImage(jpeg).copy(0, 0, 636, 476).convertToFormat(QImage::Format_RGB32));
+    }
+
+    void fitToWindowShowsTheWholePicture_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("landscape") << QSize(1600, 1200);
+        QTest::newRow("portrait") << QSize(900, 1600);
+        QTest::newRow("wide strip") << QSize(3000, 200);
+        QTest::newRow("smaller than the window: not scaled up") << QSize(200, 150);
+    }
+    void fitToWindowShowsTheWholePicture()
+    {
+        QFETCH(QSize, picture);
+        press(window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        const Bytes jpeg = MakeJpeg({.width = picture.width(), .height = picture.height()});
+        show("a.jpg", jpeg);
+
+        const QSize area = clientUnderToolbar();
+        const QSize inside = window->Image1->size();
+        QCOMPARE(window->ScrollBox1->size(), inside + QSize(4, 4));
+        QVERIFY(!scrollBarsShown());
+        if (picture.width() <= area.width() - 4 && picture.height() <= area.height() - 4) {
+            QCOMPARE(inside, picture);
+            QCOMPARE(shown(), ReferenceImage(jpeg).convertToFormat(QImage::Format_RGB32));
+            return;
+        }
+        // Scaled down to touch the area on one side, proportions kept.
+        QVERIFY(inside.width() == area.width() - 4 || inside.height() == area.height() - 4);
+        QVERIFY(inside.width() <= area.width() - 4 && inside.height() <= area.height() - 4);
+        // Within a pixel's rounding of the picture's proportions.
+        QVERIFY(qAbs(qint64(inside.width()) * picture.height() - qint64(inside.height()) * picture.width())
+                <= std::max(picture.width(), picture.height()));
+        const QImage smooth = ReferenceImage(jpeg)
+                                  .scaled(inside, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        const Difference difference = Compare(shown(), smooth);
+        QVERIFY2(difference.mean < 6, qPrintable(QString::number(difference.mean)));
+    }
+
+    void fitFollowsTheWindowSize()
+    {
+        show("a.jpg", MakeJpeg({.width = 1600, .height = 1200}));
+        views().SetView(WindowView::FitToWindow);
+        QList<QSize> boxes;
+        for (const QSize size : {QSize(546, 397), QSize(900, 700), QSize(300, 500), QSize(546, 397)}) {
+            window->resize(size);
+            QTRY_COMPARE(window->Client()->size(), size);
+            // The area meets the client area under the toolbar on one side, without scroll bars.
+            QTRY_VERIFY(window->ScrollBox1->width() == clientUnderToolbar().width()
+                        || window->ScrollBox1->height() == clientUnderToolbar().height());
+            QVERIFY(!scrollBarsShown());
+            boxes << window->ScrollBox1->size();
+        }
+        QCOMPARE(boxes.last(), boxes.first());
+        QVERIFY(boxes[1].width() > boxes[0].width() && boxes[2].width() < boxes[0].width());
+    }
+
+    void actualSizeAgainAfterFitting()
+    {
+        show("a.jpg", MakeJpeg({.width = 1600, .height = 1200}));
+        views().SetView(WindowView::FitToWindow);
+        QVERIFY(!scrollBarsShown());
+        views().SetView(WindowView::ActualSize);
+        QCOMPARE(window->ScrollBox1->size(), QSize(1600, 1200));
+        QVERIFY(scrollBarsShown());
+    }
+
+    void theChoiceSurvivesTheNextDisplay()
+    {
+        views().SetView(WindowView::FitToWindow);
+        views().SetTurnAsCamera(true);
+        show("a.jpg", MakeJpeg({.width = 1600, .height = 1200}));
+        const QSize first = window->ScrollBox1->size();
+        show("b.jpg", MakeJpeg({.width = 1200, .height = 1600, .app1 = ExifApp1({6})}));
+        QCOMPARE(views().View(), WindowView::FitToWindow);
+        QCOMPARE(checks(), QStringLiteral("-x-x"));
+        // Turned, the tall picture lies like the first one.
+        QCOMPARE(window->ScrollBox1->size(), first);
+    }
+
+    void turnsAsTheCameraDid_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<QList<QRgb>>("quadrants");  // top left, top right, bottom left, bottom right
+        QTest::newRow("upside down, actual size") << 3 << false << QList<QRgb>{W, B, G, R};
+        QTest::newRow("a quarter clockwise, actual size") << 6 << false << QList<QRgb>{B, R, W, G};
+        QTest::newRow("mirrored across the diagonal, fitted") << 5 << true << QList<QRgb>{R, B, G, W};
+        QTest::newRow("a quarter anticlockwise, fitted") << 8 << true << QList<QRgb>{G, W, R, B};
+    }
+    void turnsAsTheCameraDid()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, fit);
+        QFETCH(QList<QRgb>, quadrants);
+        const QSize stored = fit ? QSize(1200, 600) : QSize(240, 120);
+        const Bytes jpeg = MakeJpeg({.width = stored.width(), .height = stored.height(),
+                                     .colors = JpegColors::RgbQuadrants, .app1 = ExifApp1({orientation})});
+        views().SetView(fit ? WindowView::FitToWindow : WindowView::ActualSize);
+        show("turned.jpg", jpeg);
+
+        // Off: the pixels as stored, exactly as without the option.
+        if (!fit) {
+            QCOMPARE(window->ScrollBox1->size(), stored);
+            QCOMPARE(shown(), ReferenceImage(jpeg).copy(0, 0, 236, 116).convertToFormat(QImage::Format_RGB32));
+        }
+
+        views().SetTurnAsCamera(true);
+        const QSize turned = orientation >= 5 ? stored.transposed() : stored;
+        if (!fit)
+            QCOMPARE(window->ScrollBox1->size(), turned);
+        const QImage image = shown();
+        const QSize drawn = fit ? image.size() : turned;
+        if (fit)
+            QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(turned.width()) / turned.height()) < 0.05);
+        const int w = drawn.width(), h = drawn.height();
+        const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(Near(image.pixel(centres[i]), quadrants[i]), qPrintable(QString::number(i)));
+
+        views().SetTurnAsCamera(false);
+        if (!fit)
+            QCOMPARE(shown(), ReferenceImage(jpeg).copy(0, 0, 236, 116).convertToFormat(QImage::Format_RGB32));
+    }
+
+    void fullScreenShowsThePictureAloneFittedAndCentred()
+    {
+        show("a.jpg", MakeJpeg({.width = 3000, .height = 1000, .colors = JpegColors::RgbQuadrants}));
+        TFullScreenView& view = *views().FullScreenView();
+        QVERIFY(!view.isVisible());
+        press(window.get(), QKeySequence(Qt::Key_F11));
+        QVERIFY(view.isVisible());
+        QVERIFY(view.isFullScreen());
+        QCOMPARE(checks(), QStringLiteral("x-x-"));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.size(), view.screen()->geometry().size());
+
+        const QRect picture = view.PictureRect();
+        QCOMPARE(picture.center(), view.rect().center());
+        QCOMPARE(picture.width(), view.width());  // the wide picture meets both sides
+        QVERIFY(qAbs(picture.height() - view.width() / 3) <= 1);
+        waitForDecoding();
+        const QImage screen = view.grab().toImage();
+        QCOMPARE(screen.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(screen.pixel(view.width() - 1, view.height() - 1), qRgb(0, 0, 0));
+        QVERIFY(Near(screen.pixel(picture.left() + 5, picture.top() + 5), R));
+        QVERIFY(Near(screen.pixel(picture.right() - 5, picture.bottom() - 5), W));
+
+        // Escape leaves; so does F11 again.
+        press(&view, QKeySequence(Qt::Key_Escape));
+        QVERIFY(!view.isVisible());
+        QCOMPARE(checks(), QStringLiteral("x---"));
+        press(window.get(), QKeySequence(Qt::Key_F11));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        press(&view, QKeySequence(Qt::Key_F11));
+        QVERIFY(!view.isVisible());
+        QVERIFY(!views().IsFullScreen());
+        QCOMPARE(window->ScrollBox1->size(), QSize(3000, 1000));
+    }
+
+    void slideshowGoesOnInFullScreen()
+    {
+        folder->Write("s1.jpg", MakeJpeg({.width = 400, .height = 100}));
+        folder->Write("s2.jpg", MakeJpeg({.width = 100, .height = 400}));
+        {
+            OpenDialogDriver driver(folder->FilePath("s1.jpg"));
+            window->ToolButton1->click();
+        }
+        QCOMPARE(PictureFiles->Count(), 2);
+        window->xpButton1Click();
+        QVERIFY(window->Timer1->Enabled());
+        views().SetFullScreen(true);
+        TFullScreenView& view = *views().FullScreenView();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect before = view.PictureRect();
+
+        window->Timer1->OnTimer();
+        const QRect after = view.PictureRect();
+        QVERIFY(views().IsFullScreen());
+        QVERIFY(window->Timer1->Enabled());
+        QCOMPARE(before.width() > before.height(), !(after.width() > after.height()));
+        QCOMPARE(after.center(), view.rect().center());
+
+        // The window's stepping keys act in full screen too; Escape only leaves it.
+        const int ticked = PictureIndex;
+        press(&view, QKeySequence(ticked == 1 ? Qt::Key_Right : Qt::Key_Left));
+        QCOMPARE(PictureIndex, 3 - ticked);
+        QCOMPARE(view.PictureRect(), before);
+        press(&view, QKeySequence(Qt::Key_Escape));
+        QVERIFY(!views().IsFullScreen());
+        QVERIFY(window->Timer1->Enabled());
+    }
+
+    // Fitted, a picture decodes only at its scale: its failure is reported once,
+    // and not again when the actual size decodes it in full.
+    void decodingFailureFittedIsReportedOnce()
+    {
+        views().SetView(WindowView::FitToWindow);
+        ModalCatcher catcher;
+        show("damaged.jpg", WithMarkerInScanData(MakeJpeg({.width = 1600, .height = 1200}), 0.5, 0xD8));
+        QVERIFY(catcher.waitForCount(1));
+        QCOMPARE(catcher.at(0).text, QStringLiteral("JPEG error #%1.").arg(JERR_SOI_DUPLICATE));
+        views().SetView(WindowView::ActualSize);
+        waitForDecoding();
+        QTest::qWait(50);
+        QCOMPARE(catcher.count(), 1);
+    }
+
+    void keysLeaveTheSpinBoxAlone()
+    {
+        show("a.jpg", MakeJpeg({.width = 1600, .height = 1200}));
+        QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        press(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(views().View(), WindowView::FitToWindow);
+        press(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(views().View(), WindowView::ActualSize);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(window->ScrollBox1->size(), QSize(1600, 1200));
+    }
+};
+
+QTEST_MAIN(ViewModesTest)
+#include "test_view_modes.moc"
