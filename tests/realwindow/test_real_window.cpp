@@ -28,11 +28,32 @@ private slots:
         };
         QVERIFY(hasBlack(QRect(58 + 4, 4, 17, 16)));
         QVERIFY(hasBlack(QRect(83 + 4, 4, 17, 16)));
-        // The empty picture area shows the window's face colour inside its edge.
-        const QRgb inside = shot.pixel(100, 24 + 100);
-        QCOMPARE(inside, shot.pixel(400, 24 + 300));
+        // The empty picture area, and the workspace right of it and below it, show
+        // the window's face colour: the colour of the toolbar right of its items.
+        const QRgb face = shot.pixel(450, 12);
+        for (const QPoint inside : {QPoint(100, 24 + 100), QPoint(400, 24 + 300), QPoint(541, 200), QPoint(300, 385)})
+            QCOMPARE(shot.pixel(inside), face);
 
         program.click(QPoint(25 + 12, 12));  // the exit button
+        QCOMPARE(program.waitForExit(10000), 0);
+    }
+
+    void underAWindowManagerTheFrameHasTheDesignedSizeAndIsCentred()
+    {
+        WindowManager openbox;
+        QVERIFY2(openbox.running(), "openbox did not start");
+        RealWindow program;
+        QVERIFY2(program.started(), "the main window did not appear");
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QRect designed(QPoint((screen.width() - 546) / 2, (screen.height() - 397) / 2), QSize(546, 397));
+        // At its place and size from the moment it shows: no jump once the frame is known.
+        QCOMPARE(program.outerFrame(), designed);
+        // The manager's frame is part of the designed size: the client is smaller.
+        const QRect frame = program.outerFrame();
+        const QRect client = program.geometry();
+        QVERIFY(client.width() < frame.width() && client.height() < frame.height());
+        QCOMPARE(program.title(), QStringLiteral("Orlavo"));
+        program.key(QStringLiteral("alt+F4"));
         QCOMPARE(program.waitForExit(10000), 0);
     }
 };

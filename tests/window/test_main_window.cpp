@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/placement.h"
 #include "browse/core/picture_list.h"
+#include "browse/show_picture.h"
 #include "platform/failures.h"
 #include "platform/controls/form_client.h"
 #include "platform/controls/t_edit.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
 
 #include <QScrollBar>
@@ -58,6 +60,25 @@ private slots:
         QFETCH(QSize, desktop);
         QFETCH(QPoint, expected);
         QCOMPARE(PlaceWindow(desktop, TfrmMain::kDesignedSize), expected);
+    }
+
+    void clientInsideTheFrame_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");
+        QTest::newRow("no frame") << QSize(1280, 1024) << QMargins() << QRect(367, 313, 546, 397);
+        QTest::newRow("title bar and borders") << QSize(1280, 1024) << QMargins(1, 20, 1, 5) << QRect(368, 333, 544, 372);
+        QTest::newRow("frame on a narrow desktop") << QSize(500, 1000) << QMargins(4, 30, 4, 4) << QRect(4, 331, 538, 363);
+    }
+
+    void clientInsideTheFrame()
+    {
+        // The frame's outer edges are where PlaceWindow puts the window.
+        QFETCH(QSize, desktop);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        QCOMPARE(PlaceClient(desktop, TfrmMain::kDesignedSize, frame), client);
     }
 
     void windowAtStart()
@@ -193,6 +214,61 @@ private slots:
         QTRY_VERIFY(!client->horizontalScrollBar()->isVisible());
         QVERIFY(!client->verticalScrollBar()->isVisible());
         QCOMPARE(window->ToolBar1->mapTo(window.get(), QPoint(0, 0)).y(), 0);
+    }
+
+    void clientIsTheFaceColourWhereNoPictureCoversIt()
+    {
+        // The toolbar is drawn in the face colour; the workspace and the empty
+        // picture area, inside their sunken edges, must be the same colour.
+        const QRgb face = window->ToolBar1->palette().color(QPalette::Window).rgb();
+        auto allFace = [&](const QRect& area) {
+            const QImage shot = window->grab().toImage();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (shot.pixel(x, y) != face)
+                        return false;
+            return !area.isEmpty();
+        };
+        auto* workspace = window->findChild<QFrame*>(QStringLiteral("Workspace"));
+        QVERIFY(workspace);
+        const QRect inside = workspace->contentsRect().translated(workspace->mapTo(window.get(), QPoint()));
+        // Right of the picture area and below it, for its size at the time.
+        auto rightOf = [&](const QRect& box) { return QRect(QPoint(box.right() + 1, inside.top()), inside.bottomRight()); };
+        auto below = [&](const QRect& box) { return QRect(QPoint(inside.left(), box.bottom() + 1), inside.bottomRight()); };
+
+        const QRect empty = window->ScrollBox1->geometry();
+        QVERIFY(allFace(window->ScrollBox1->contentsRect().translated(empty.topLeft())));
+        QVERIFY(allFace(rightOf(empty)));
+        QVERIFY(allFace(below(empty)));
+
+        TempDir folder;
+        ShowPicture(*window, folder.Write("small.jpg", MakeJpeg({.width = 100, .height = 80})));
+        const QRect small = window->ScrollBox1->geometry();
+        QCOMPARE(small, QRect(0, 24, 100, 80));
+        QVERIFY(allFace(rightOf(small)));
+        QVERIFY(allFace(below(small)));
+    }
+
+    void toolbarScrollsAcrossTheWholeClientWidth()
+    {
+        // Narrower than the picture area: the window scrolls sideways, and the
+        // items at the toolbar's right end come into view with the rest.
+        window->resize(300, 300);
+        TFormClient* client = window->Client();
+        QTRY_VERIFY(client->horizontalScrollBar()->isVisible());
+        QScrollBar* across = client->horizontalScrollBar();
+        across->setValue(across->maximum());
+        QCOMPARE(window->ToolBar1->width(), 537);
+        QCOMPARE(window->ToolBar1->mapTo(window.get(), QPoint(0, 0)).x(), -across->maximum());
+        QCOMPARE(window->SpinEdit1->geometry().topLeft(), QPoint(332, 1));
+
+        const QPoint spinBox = window->SpinEdit1->mapTo(window.get(), QPoint(10, 11));
+        QVERIFY(client->viewport()->geometry().contains(spinBox));
+        QWidget* underThePointer = window->childAt(spinBox);
+        QVERIFY(underThePointer == window->SpinEdit1 || window->SpinEdit1->isAncestorOf(underThePointer));
+        window->Edit2->setFocus();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spinBox);
+        QTRY_COMPARE(QApplication::focusWidget(), window->SpinEdit1);
     }
 
     void onlyTheWidthOverflows()
