@@ -118,17 +118,19 @@ QSize ViewModes::drawnSize(QSize shown) const
     return fittedBox(shown) - QSize(edges, edges);
 }
 
-int ViewModes::neededScale(QSize header, int orientation) const
+// The picture area's size for the shown picture in the window's view.
+QSize ViewModes::boxSize() const
 {
-    const QSize shown = OrientedSize(header, turnAsCamera_ ? orientation : 1);
-    const QSize drawn = fullScreen_ ? ::FittedSize(shown, ScreenPixels(window_.screen()->size(), window_.devicePixelRatioF()))
-                                    : drawnSize(shown);
-    return JpegScaleNumerator(header, OrientedSize(drawn, turnAsCamera_ ? orientation : 1));
+    return view_ == WindowView::ActualSize ? ShownSize() : fittedBox(ShownSize());
 }
 
 int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 {
-    return neededScale(header, orientation);
+    const int turn = turnAsCamera_ ? orientation : 1;
+    const QSize shown = OrientedSize(header, turn);
+    const QSize screen = ScreenPixels(window_.screen()->size(), window_.devicePixelRatioF());
+    const QSize drawn = fullScreen_ ? ::FittedSize(shown, screen) : drawnSize(shown);
+    return JpegScaleNumerator(header, OrientedSize(drawn, turn));
 }
 
 QSize ViewModes::PictureShown(QSize header, int orientation)
@@ -136,9 +138,9 @@ QSize ViewModes::PictureShown(QSize header, int orientation)
     pictureShown_ = true;
     header_ = header;
     orientation_ = orientation;
-    decodeScale_ = neededScale(header, orientation);
+    decodeScale_ = DecodeScaleFor(header, orientation);
     showPictureInViews();
-    return view_ == WindowView::ActualSize ? ShownSize() : fittedBox(ShownSize());
+    return boxSize();
 }
 
 void ViewModes::showPictureInViews()
@@ -155,14 +157,14 @@ void ViewModes::layOut()
     if (!pictureShown_ || layingOut_)
         return;
     QScopedValueRollback<bool> guard(layingOut_, true);
-    const int needed = neededScale(header_, orientation_);
+    const int needed = DecodeScaleFor(header_, orientation_);
     if (needed > decodeScale_) {
         decodeScale_ = needed;
         if (TGraphic* picture = window_.Image1->Picture().Graphic())
             picture->SetDecodeScale(needed);
     }
     showPictureInViews();
-    const QSize box = view_ == WindowView::ActualSize ? ShownSize() : fittedBox(ShownSize());
+    const QSize box = boxSize();
     TScrollBox& area = *window_.ScrollBox1;
     const qreal scale = area.devicePixelRatioF();
     if (qCeil(box.width() / scale) != area.width())

@@ -54,8 +54,8 @@ signals:
 
 private:
     QSize fittedBox(QSize shown) const;
+    QSize boxSize() const;
     QSize drawnSize(QSize shown) const;
-    int neededScale(QSize header, int orientation) const;
     void layOut();
     void showPictureInViews();
 
