@@ -2,6 +2,7 @@
 
 #include "app/accessible_names.h"
 #include "app/error_report.h"
+#include "app/frame_extents.h"
 #include "app/placement.h"
 #include "app/view_mode_keys.h"
 #include "app/view_modes.h"
@@ -180,7 +181,9 @@ void TfrmMain::SetCaption(const std::string& caption)
 
 void TfrmMain::layoutCanvas(QSize canvas)
 {
-    ToolBar1->setGeometry(0, 0, client_->viewport()->width(), TToolBar::kHeight);
+    // The toolbar spans the whole scrolled client, so every item of it can be
+    // scrolled into view in a narrow window.
+    ToolBar1->setGeometry(0, 0, canvas.width(), TToolBar::kHeight);
     workspace_->setGeometry(0, TToolBar::kHeight, canvas.width(), canvas.height() - TToolBar::kHeight);
 }
 
@@ -203,9 +206,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::placeOnDesktop()
 {
-    // The designed size is the outer size: take any window frame off the client.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kDesignedSize - frame);
+    // The designed size is the outer size: the frame comes off the client. A
+    // window manager's frame is known before the window is mapped, so the window
+    // shows at its place and size at once.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    move(PlaceWindow(desktop.size(), kDesignedSize));
+    setGeometry(PlaceClient(desktop.size(), kDesignedSize, ExpectedFrame(*this)));
 }
