@@ -8,6 +8,7 @@
 #include "viewer_display.h"
 
 #include "app/main_window.h"
+#include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
 #include "browse/show_picture.h"
@@ -81,12 +82,15 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
     for (int round = 0; round < rounds; ++round) {
         for (const bool withPrepared : {true, false}) {
             OpenPictureFile(window, folder.FilePath("next1.jpg"));
-            if (PictureIndex != 1)  // the listing's order is the file system's
-                OpenPictureFile(window, PictureFiles->Strings(0));
+            // The listing's order is the file system's; the open empties the list it
+            // is given an entry of, so the path is copied.
+            const std::string first = PictureFiles->Strings(0);
+            if (PictureIndex != 1)
+                OpenPictureFile(window, first);
             PicturePreparer& preparer = window.Image1->Picture().Preparer();
             RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
             if (!withPrepared)
-                OpenPictureFile(window, PictureFiles->Strings(0));  // lets it go
+                OpenPictureFile(window, first);  // lets it go
             const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
             const auto start = std::chrono::steady_clock::now();
             window.ToolButton25->click();
@@ -102,6 +106,51 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
     PrintSpread("made ready ahead of need", prepared, "ms", "(target: at most 16 ms)");
     PrintSpread("not prepared (to the visible part)", fresh, "ms", "");
     frmMain = nullptr;
+}
+
+long PeakResidentKiB()
+{
+    long kib = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            std::sscanf(line, "VmHWM: %ld kB", &kib);
+        std::fclose(status);
+    }
+    return kib;
+}
+
+// Browsing 50 MP baseline pictures: the shown one and the next one made ready.
+void MeasurePreparedMemory(const ScratchFolder& folder)
+{
+    const Bytes picture = MakePhotoJpeg({8688, 5792, false, false});
+    for (const char* name : {"memory1.jpg", "memory2.jpg"})
+        WriteBytes(folder.FilePath(name), picture);
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", reset);  // the peak starts again from here
+        std::fclose(reset);
+    }
+    TStringList listed;  // opened at the first entry, so that there is a next one
+    ListFolderPictures(folder.FilePath(""), listed);
+    const long before = ResidentKiB();
+    OpenPictureFile(window, listed.Strings(0));
+    PicturePreparer& preparer = window.Image1->Picture().Preparer();
+    RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
+    const double mib = 1.0 / 1024;
+    const double bitmap = double(8688) * 5792 * 3 / 1048576, file = double(picture.size()) / 1048576;
+    const double floor = 2 * file + bitmap;
+    std::printf("browsing 50 MP baseline pictures, the next one made ready: resident above the start, MiB\n");
+    std::printf("  (resident at the start %.1f MiB)\n", before * mib);
+    std::printf("  peak %.1f, now %.1f; floor of one display (2 x file + bitmap) %.1f, one prepared picture "
+                "(file + bitmap) %.1f: target at most %.1f\n",
+                (PeakResidentKiB() - before) * mib, (ResidentKiB() - before) * mib, floor, file + bitmap,
+                floor + 64 + file + bitmap);
+    frmMain = nullptr;
+    for (const char* name : {"memory1.jpg", "memory2.jpg"})
+        std::remove(folder.FilePath(name).c_str());  // the next lists hold only their own
 }
 
 // A new display while a 50 MP progressive picture decodes: to the old decoding's
@@ -190,6 +239,7 @@ int RunEngine(int argc, char** argv)
     std::printf("load before: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     try {
+        MeasurePreparedMemory(folder);  // first, in a process that has held no large picture yet
         MeasurePreparedNext(folder, rounds);
         MeasureCancel(folder, rounds);
         MeasureHugeDeclared(folder, rounds);
