@@ -3,9 +3,11 @@
 #include "app/accessible_names.h"
 #include "app/error_report.h"
 #include "app/frame_extents.h"
+#include "app/picture_drop.h"
 #include "app/placement.h"
 #include "app/view_mode_keys.h"
 #include "app/view_modes.h"
+#include "app/window_keys.h"
 #include "browse/core/picture_list.h"
 #include "browse/picture_formats.h"
 #include "platform/controls/form_client.h"
@@ -85,6 +87,8 @@ TfrmMain::TfrmMain()
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(*this);
     InstallViewModeKeys(*this);
+    InstallWindowKeys(*this);
+    AcceptPictureDrops(*this);
 
     Guarded([this] { FormCreate(); })();
 }

@@ -8,7 +8,7 @@
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
 
-void OpenPictureFile(TfrmMain& form, const std::string& file)
+void OpenPictureFile(TfrmMain& form, std::string file)
 {
     NoteStep(form, StepDirection::Forward);
     ShowPicture(form, file);

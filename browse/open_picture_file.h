@@ -7,5 +7,6 @@ class TfrmMain;
 
 // Shows file; only once it shows, its folder's listing replaces the list, the
 // position is found and the caption and counter follow. A failure to show leaves
-// the list, position, counter and caption as they were.
-void OpenPictureFile(TfrmMain& form, const std::string& file);
+// the list, position, counter and caption as they were. The path is taken by
+// value: callers may name an entry of the list that this empties.
+void OpenPictureFile(TfrmMain& form, std::string file);

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
+#include "browse/open_picture_file.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_tool_bar.h"
@@ -115,6 +116,19 @@ private slots:
         click(window->ToolButton27);
         QCOMPARE(PictureIndex, 1);
         QCOMPARE(counter(), QStringLiteral("1 / 4"));
+    }
+
+    // Opening names an entry of the very list the open replaces (a folder's first
+    // picture, a benchmark's loop): the name must outlive the emptying.
+    void openOfAnEntryOfTheList()
+    {
+        makePictures(3);
+        QCOMPARE(open(folder->FilePath("a2.jpg")), QStringList());
+        const std::string first = PictureFiles->Strings(0);
+        OpenPictureFile(*window, PictureFiles->Strings(0));
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(caption().toStdString(), SplitPath(first).fileName);
+        QCOMPARE(counter(), QStringLiteral("1 / 3"));
     }
 
     void openThatDoesNotCompleteChangesNothing_data()

@@ -52,7 +52,8 @@ private:
         if (!texts.isEmpty()) {
             // A closed message box hands the activation back as the desktop would.
             window->activateWindow();
-            QTest::qWaitForWindowActive(window.get());
+            if (!QTest::qWaitForWindowActive(window.get()))
+                QTest::qFail("the window did not become active again", __FILE__, __LINE__);
         }
         return texts;
     }
