@@ -31,20 +31,6 @@ const TJPEGImage& Shown(TImage& control)
     return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
 }
 
-// The frame header (baseline or progressive) declaring another size.
-Bytes WithDeclaredSize(Bytes data, int width, int height)
-{
-    for (std::size_t at = 2; at + 8 < data.size(); ++at)
-        if (data[at] == 0xFF && (data[at + 1] == 0xC0 || data[at + 1] == 0xC2)) {
-            data[at + 5] = static_cast<unsigned char>(height >> 8);
-            data[at + 6] = static_cast<unsigned char>(height);
-            data[at + 7] = static_cast<unsigned char>(width >> 8);
-            data[at + 8] = static_cast<unsigned char>(width);
-            break;
-        }
-    return data;
-}
-
 Bytes CutInFirstScan(const Bytes& whole, double fraction)
 {
     const std::size_t scan = ScanDataOffset(whole);

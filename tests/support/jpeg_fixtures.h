@@ -52,6 +52,8 @@ QRgb QuadrantColor(int x, int y, int width, int height);
 
 Bytes BytesOf(std::string_view text);
 Bytes Truncated(const Bytes& data, std::size_t size);
+// The same data with its frame header (baseline or progressive) declaring another size.
+Bytes WithDeclaredSize(Bytes data, int width, int height);
 // Offset of the first byte of entropy-coded data (just after the first SOS
 // segment); 0 when there is none.
 std::size_t ScanDataOffset(const Bytes& data);
