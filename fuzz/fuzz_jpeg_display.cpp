@@ -2,12 +2,14 @@
 // the probe and by the shown picture, then painted whole (the decoding paint) and
 // painted again; then shown once more, decoding on its own thread, and replaced
 // after a number of event-loop turns the input chooses (anywhere from before the
-// first row to after the end). Our failure classes are expected outcomes; anything else that
+// first row to after the end); last, prepared as the next picture and changed on
+// disk before it is shown again. Our failure classes are expected outcomes; anything else that
 // escapes, and any broken promise checked below, is a crash.
 #include "platform/failures.h"
 #include "platform/picture/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/picture_preparer.h"
 #include "platform/picture/pixel_format.h"
 
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -96,6 +99,51 @@ void ShowInBackgroundAndReplace(int turns)
         __builtin_trap();
 }
 
+// The input prepared as the next picture, then the file rewritten with its first
+// half before it is shown again: the prepared decoding must not stand in for the
+// changed file, and every thread must end.
+void PrepareThenChange(const std::uint8_t* data, std::size_t size)
+{
+    {
+        TPicture picture;
+        picture.DecodeInBackground({[](const QRect&) {}, [](const std::string&) {}});
+        picture.Preparer().SetWanted([] { return std::optional<std::string>(filePath); });
+        try {
+            picture.LoadFromFile(filePath);
+        } catch (const Exception&) {
+            return;
+        }
+        // The shown picture decodes, then the preparer's own decoding runs and ends.
+        const auto* first = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+        QElapsedTimer waited;
+        waited.start();
+        while (first && !first->IsDecoded() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (BackgroundThreadCount() > 0 && waited.elapsed() < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        WriteInput(data, size / 2);
+        TJPEGImage probe;
+        try {
+            probe.LoadFromFile(filePath);
+            picture.LoadFromFile(filePath);
+        } catch (const Exception&) {
+            return;
+        }
+        const TGraphic* shown = picture.Graphic();
+        if (!shown || shown->Width() != probe.Width() || shown->Height() != probe.Height())
+            __builtin_trap();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (BackgroundThreadCount() > 0) {
+        if (waited.elapsed() > 5000)
+            __builtin_trap();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -146,5 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PaintFails(*shown, painter))
         __builtin_trap();
     ShowInBackgroundAndReplace(static_cast<int>(size % 13));
+    PrepareThenChange(data, size);
     return 0;
 }
