@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
 #include "platform/controls/artwork.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -11,10 +11,10 @@
 #include "viewer_display.h"
 
 #include "app/main_window.h"
-#include "platform/picture/bitmap_memory.h"
+#include "platform/decoding/bitmap_memory.h"
 #include "platform/failures.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 #include "platform/controls/t_image.h"
 
 #include <QCoreApplication>

@@ -16,9 +16,9 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/failures.h"
 #include "platform/files/available_memory.h"
-#include "platform/picture/background_work.h"
+#include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 
 #include <QCoreApplication>
 

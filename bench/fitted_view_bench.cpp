@@ -12,18 +12,18 @@
 #include "viewer_display.h"
 
 #include "app/main_window.h"
-#include "app/view_modes.h"
+#include "view/view_modes.h"
 #include "browse/show_picture.h"
 #include "platform/controls/form_client.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "platform/failures.h"
 #include "platform/files/file_bytes.h"
-#include "platform/picture/bitmap_memory.h"
-#include "platform/picture/decode_job.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_job.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/jpeg_scale.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/jpeg_scale.h"
+#include "platform/decoding/pixel_format.h"
 
 #include <QCoreApplication>
 

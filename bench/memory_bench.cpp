@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "platform/failures.h"
 #include "platform/picture/graphic.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 #include "platform/controls/t_image.h"
 
 #include <cstdio>

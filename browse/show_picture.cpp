@@ -1,7 +1,7 @@
 #include "browse/show_picture.h"
 
 #include "app/main_window.h"
-#include "app/view_modes.h"
+#include "view/view_modes.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 #include "platform/picture/jpeg_image.h"

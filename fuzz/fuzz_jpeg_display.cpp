@@ -6,11 +6,11 @@
 // disk before it is shown again. Our failure classes are expected outcomes; anything else that
 // escapes, and any broken promise checked below, is a crash.
 #include "platform/failures.h"
-#include "platform/picture/background_work.h"
+#include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_preparer.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

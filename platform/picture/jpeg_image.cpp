@@ -1,14 +1,14 @@
 #include "platform/picture/jpeg_image.h"
 
 #include "platform/failures.h"
-#include "platform/picture/background_work.h"
-#include "platform/picture/bitmap_memory.h"
-#include "platform/picture/decode_job.h"
-#include "platform/picture/decode_memory.h"
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_job.h"
+#include "platform/decoding/decode_memory.h"
 #include "platform/picture/exif_orientation.h"
-#include "platform/picture/jpeg_scale.h"
-#include "platform/picture/jpeg_decompressor.h"
-#include "platform/picture/thread_priority.h"
+#include "platform/decoding/jpeg_scale.h"
+#include "platform/decoding/jpeg_decompressor.h"
+#include "platform/decoding/thread_priority.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // started, it decodes whole at its first Draw. Either way the bitmap is kept for
 // every later paint.
 #include "platform/files/file_bytes.h"
-#include "platform/picture/decode_settings.h"
+#include "platform/decoding/decode_settings.h"
 #include "platform/picture/graphic.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "platform/picture/picture_preparer.h"
 
 #include "platform/failures.h"
-#include "platform/picture/background_work.h"
-#include "platform/picture/decode_memory.h"
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/decode_memory.h"
 #include "platform/picture/jpeg_image.h"
 
 #include <new>

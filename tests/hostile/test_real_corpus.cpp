@@ -9,7 +9,7 @@
 #include "platform/failures.h"
 #include "platform/files/available_memory.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "tests/hostile/watchdog.h"

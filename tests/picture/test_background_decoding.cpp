@@ -3,9 +3,9 @@
 // costs what it holds, and a picture that goes stops its decoding without a trace.
 #include "platform/controls/t_image.h"
 #include "platform/files/available_memory.h"
-#include "platform/picture/background_work.h"
+#include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "platform/files/available_memory.h"
 #include "platform/failures.h"
 #include "platform/picture/jpeg_image.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 #include "platform/failures.h"
 #include "platform/files/available_memory.h"
 #include "platform/files/file_bytes.h"
-#include "platform/picture/bitmap_memory.h"
-#include "platform/picture/decode_memory.h"
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_memory.h"
+#include "platform/decoding/pixel_format.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 

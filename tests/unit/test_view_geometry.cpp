@@ -1,7 +1,7 @@
 // The fitted views' sizes: the picture area fitted under the toolbar, and the
 // libjpeg scale a fitted picture is decoded at.
-#include "app/view_modes.h"
-#include "platform/picture/jpeg_scale.h"
+#include "view/view_modes.h"
+#include "platform/decoding/jpeg_scale.h"
 
 #include <QTest>
 

@@ -9,7 +9,7 @@
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
-#include "platform/picture/background_work.h"
+#include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"

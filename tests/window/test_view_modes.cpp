@@ -2,10 +2,10 @@
 // fit to window following the window's size, full screen on a black ground with
 // the slideshow going on, turning as the camera did, the picture area's context
 // menu and the keys.
-#include "app/full_screen_view.h"
+#include "view/full_screen_view.h"
 #include "app/main_window.h"
-#include "app/picture_context_menu.h"
-#include "app/view_modes.h"
+#include "view/picture_context_menu.h"
+#include "view/view_modes.h"
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
 #include "platform/controls/form_client.h"

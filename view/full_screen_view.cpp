@@ -1,4 +1,4 @@
-#include "app/full_screen_view.h"
+#include "view/full_screen_view.h"
 
 #include "platform/dialog/fitted_picture_view.h"
 

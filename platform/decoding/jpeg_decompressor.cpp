@@ -1,4 +1,4 @@
-#include "platform/picture/jpeg_decompressor.h"
+#include "platform/decoding/jpeg_decompressor.h"
 
 #include "platform/failures.h"
 

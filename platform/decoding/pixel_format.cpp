@@ -1,4 +1,4 @@
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 
 #include <QGuiApplication>
 #include <QScreen>

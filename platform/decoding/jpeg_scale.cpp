@@ -1,4 +1,4 @@
-#include "platform/picture/jpeg_scale.h"
+#include "platform/decoding/jpeg_scale.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/picture/decode_job.h"
+#include "platform/decoding/decode_job.h"
 
 #include "platform/failures.h"
-#include "platform/picture/jpeg_decompressor.h"
-#include "platform/picture/steady_rows.h"
+#include "platform/decoding/jpeg_decompressor.h"
+#include "platform/decoding/steady_rows.h"
 
 #include <algorithm>
 #include <limits>

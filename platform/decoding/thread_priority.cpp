@@ -1,4 +1,4 @@
-#include "platform/picture/thread_priority.h"
+#include "platform/decoding/thread_priority.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -1,13 +1,13 @@
-#include "app/view_modes.h"
+#include "view/view_modes.h"
 
-#include "app/full_screen_view.h"
+#include "view/full_screen_view.h"
 #include "app/main_window.h"
-#include "app/picture_context_menu.h"
+#include "view/picture_context_menu.h"
 #include "platform/controls/form_client.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "platform/dialog/fitted_picture_view.h"
-#include "platform/picture/jpeg_scale.h"
+#include "platform/decoding/jpeg_scale.h"
 #include "platform/picture/orientation.h"
 
 #include <QScopedValueRollback>

@@ -1,4 +1,4 @@
-#include "platform/picture/bitmap_memory.h"
+#include "platform/decoding/bitmap_memory.h"
 
 #include "platform/failures.h"
 

@@ -1,4 +1,4 @@
-#include "platform/picture/steady_rows.h"
+#include "platform/decoding/steady_rows.h"
 
 #include <cstring>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "platform/picture/background_work.h"
+#include "platform/decoding/background_work.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

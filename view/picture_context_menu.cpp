@@ -1,7 +1,7 @@
-#include "app/picture_context_menu.h"
+#include "view/picture_context_menu.h"
 
-#include "app/view_mode_keys.h"
-#include "app/view_modes.h"
+#include "view/view_mode_keys.h"
+#include "view/view_modes.h"
 
 #include <QActionGroup>
 

@@ -5,9 +5,9 @@
 // The job shares ownership of the bytes and the pixel memory, so the picture that
 // started it can go at any time: it stops the job and leaves without waiting.
 #include "platform/files/file_bytes.h"
-#include "platform/picture/bitmap_memory.h"
-#include "platform/picture/decode_settings.h"
-#include "platform/picture/steady_rows.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_settings.h"
+#include "platform/decoding/steady_rows.h"
 
 #include <QRgb>
 

@@ -1,4 +1,4 @@
-#include "platform/picture/decode_memory.h"
+#include "platform/decoding/decode_memory.h"
 
 #include "platform/files/available_memory.h"
 

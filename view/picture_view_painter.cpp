@@ -1,4 +1,4 @@
-#include "app/picture_view_painter.h"
+#include "view/picture_view_painter.h"
 
 #include "platform/controls/t_image.h"
 

@@ -1,8 +1,8 @@
-#include "app/view_mode_keys.h"
+#include "view/view_mode_keys.h"
 
-#include "app/full_screen_view.h"
+#include "view/full_screen_view.h"
 #include "app/main_window.h"
-#include "app/view_modes.h"
+#include "view/view_modes.h"
 #include "app/window_keys.h"
 
 #include <QShortcut>

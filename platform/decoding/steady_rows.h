@@ -5,7 +5,7 @@
 // restart markers. The watch proves the repetition on decoded rows and says when
 // decoding may stop; the rest of the bitmap is then filled from the repeating rows
 // when, and only when, those rows are wanted.
-#include "platform/picture/jpeg_decompressor.h"
+#include "platform/decoding/jpeg_decompressor.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // was), fitted to the window, or fitted on a full screen of its own; and whether
 // it is turned as the camera's orientation tag says. The choice lasts until
 // changed or until the program ends; nothing of it is stored.
-#include "app/picture_view_painter.h"
+#include "view/picture_view_painter.h"
 
 #include <QObject>
 #include <QSize>

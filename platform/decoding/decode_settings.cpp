@@ -1,6 +1,6 @@
-#include "platform/picture/decode_settings.h"
+#include "platform/decoding/decode_settings.h"
 
-#include "platform/picture/pixel_format.h"
+#include "platform/decoding/pixel_format.h"
 
 namespace {
 constexpr int kQuantizedColors = 236;
