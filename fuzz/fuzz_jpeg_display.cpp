@@ -9,7 +9,7 @@
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/picture_preparer.h"
+#include "browse/picture_preparer.h"
 #include "platform/decoding/pixel_format.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Holds at most one picture object, replaced only by a load that succeeds.
 #include "platform/picture/graphic.h"
-#include "platform/picture/picture_preparer.h"
+#include "browse/picture_preparer.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/picture/picture_preparer.h"
+#include "browse/picture_preparer.h"
 
 #include "platform/failures.h"
 #include "platform/decoding/background_work.h"
