@@ -1,11 +1,14 @@
-// The open, next and previous commands of the main window.
+// The open, next and previous commands of the main window, and what browsing
+// needs of the window.
+#include "app/error_report.h"
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
-#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
+#include "platform/controls/t_timer.h"
 #include "platform/dialog/open_picture_dialog.h"
+#include "view/view_modes.h"
 
 void TfrmMain::ToolButton1Click()
 {
@@ -20,8 +23,7 @@ void TfrmMain::ToolButton25Click()
     if (!CanStepNext(PictureIndex, PictureFiles->Count()))
         return;
     ++PictureIndex;
-    NoteStep(*this, StepDirection::Forward);
-    ShowCurrentPicture(*this);
+    ShowCurrentPicture(*this, StepDirection::Forward);
 }
 
 void TfrmMain::ToolButton27Click()
@@ -29,6 +31,25 @@ void TfrmMain::ToolButton27Click()
     if (!CanStepPrevious(PictureIndex))
         return;
     --PictureIndex;
-    NoteStep(*this, StepDirection::Backward);
-    ShowCurrentPicture(*this);
+    ShowCurrentPicture(*this, StepDirection::Backward);
+}
+
+int TfrmMain::DecodeScaleFor(QSize header, int orientation) const
+{
+    return Views->DecodeScaleFor(header, orientation);
+}
+
+QSize TfrmMain::PictureShown(QSize header, int orientation)
+{
+    return Views->PictureShown(header, orientation);
+}
+
+bool TfrmMain::SlideshowRunning() const
+{
+    return Timer1->Enabled();
+}
+
+void TfrmMain::ReportFailure(const std::string& message)
+{
+    ShowErrorReport(message);
 }

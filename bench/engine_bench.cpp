@@ -87,7 +87,7 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
             const std::string first = PictureFiles->Strings(0);
             if (PictureIndex != 1)
                 OpenPictureFile(window, first);
-            PicturePreparer& preparer = window.Image1->Picture().Preparer();
+            PicturePreparer& preparer = window.NextPicture();
             RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
             if (!withPrepared)
                 OpenPictureFile(window, first);  // lets it go
@@ -137,7 +137,7 @@ void MeasurePreparedMemory(const ScratchFolder& folder)
     ListFolderPictures(folder.FilePath(""), listed);
     const long before = ResidentKiB();
     OpenPictureFile(window, listed.Strings(0));
-    PicturePreparer& preparer = window.Image1->Picture().Preparer();
+    PicturePreparer& preparer = window.NextPicture();
     RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
     const double mib = 1.0 / 1024;
     const double bitmap = double(8688) * 5792 * 3 / 1048576, file = double(picture.size()) / 1048576;
