@@ -6,6 +6,7 @@
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
 #include "browse/show_picture.h"
+#include "browse/step_display.h"
 #include "platform/controls/t_timer.h"
 #include "platform/dialog/open_picture_dialog.h"
 #include "view/view_modes.h"
@@ -23,7 +24,7 @@ void TfrmMain::ToolButton25Click()
     if (!CanStepNext(PictureIndex, PictureFiles->Count()))
         return;
     ++PictureIndex;
-    ShowCurrentPicture(*this, StepDirection::Forward);
+    steps_->Show(StepDirection::Forward);
 }
 
 void TfrmMain::ToolButton27Click()
@@ -31,7 +32,7 @@ void TfrmMain::ToolButton27Click()
     if (!CanStepPrevious(PictureIndex))
         return;
     --PictureIndex;
-    ShowCurrentPicture(*this, StepDirection::Backward);
+    steps_->Show(StepDirection::Backward);
 }
 
 int TfrmMain::DecodeScaleFor(QSize header, int orientation) const
@@ -49,7 +50,7 @@ bool TfrmMain::SlideshowRunning() const
     return Timer1->Enabled();
 }
 
-void TfrmMain::ReportFailure(const std::string& message)
+void TfrmMain::RunLater(const std::function<void()>& command)
 {
-    ShowErrorReport(message);
+    RunGuarded(command);
 }

@@ -11,6 +11,7 @@
 #include "browse/core/picture_list.h"
 #include "browse/picture_formats.h"
 #include "browse/picture_preparer.h"
+#include "browse/step_display.h"
 #include "platform/controls/form_client.h"
 #include "platform/dialog/open_picture_dialog.h"
 #include "platform/dialog/picture_preview.h"
@@ -89,6 +90,7 @@ TfrmMain::TfrmMain()
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(*this);
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
+    steps_ = std::make_unique<StepDisplay>(*this);
     InstallViewModeKeys(*this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);

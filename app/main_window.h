@@ -22,6 +22,7 @@ class TSpinEdit;
 class TFormClient;
 class QFrame;
 class ViewModes;
+class StepDisplay;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -76,7 +77,7 @@ public:
     QSize PictureShown(QSize header, int orientation) override;
     bool SlideshowRunning() const override;
     PicturePreparer& NextPicture() override { return *nextPicture_; }
-    void ReportFailure(const std::string& message) override;
+    void RunLater(const std::function<void()>& command) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +93,7 @@ private:
     TFormClient* client_;
     QFrame* workspace_;
     std::unique_ptr<PicturePreparer> nextPicture_;
+    std::unique_ptr<StepDisplay> steps_;
     bool placed_ = false;
 };
 

@@ -3,6 +3,7 @@
 // main window implements it; browse/ knows nothing else of it.
 #include <QSize>
 
+#include <functional>
 #include <string>
 
 class TImage;
@@ -28,8 +29,9 @@ public:
     virtual bool SlideshowRunning() const = 0;
     // The next picture, made ready ahead of need.
     virtual PicturePreparer& NextPicture() = 0;
-    // A failure of a command that went on after its handler had returned.
-    virtual void ReportFailure(const std::string& message) = 0;
+    // Runs the part of a command that goes on after its handler has returned; its
+    // failure is reported as a handler's is.
+    virtual void RunLater(const std::function<void()>& command) = 0;
 
 protected:
     ~BrowseWindow() = default;
