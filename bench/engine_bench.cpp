@@ -170,7 +170,7 @@ void MeasureHeldPageDown(const ScratchFolder& folder)
 {
     constexpr int kPresses = 100;
     const std::string original = folder.FilePath("held.jpg");
-    const Bytes picture = MakePhotoJpeg({8000, 6000, false, false, 100});
+    const Bytes picture = MakePhotoJpeg({8700, 6300, false, false, 100});
     WriteBytes(original, picture);
     std::vector<std::string> links;
     for (int i = 0; i <= kPresses + 1; ++i) {
