@@ -10,6 +10,8 @@
 #include "app/window_keys.h"
 #include "browse/core/picture_list.h"
 #include "browse/picture_formats.h"
+#include "browse/picture_preparer.h"
+#include "browse/step_display.h"
 #include "platform/controls/form_client.h"
 #include "platform/dialog/open_picture_dialog.h"
 #include "platform/dialog/picture_preview.h"
@@ -67,6 +69,7 @@ TfrmMain::TfrmMain()
     XPMenu1 = named(new TXPMenu(this), "XPMenu1");
     XPMenu1->Activate(this);
     OpenPictureDialog1 = named(new TOpenPictureDialog(this), "OpenPictureDialog1");
+    TPicture::UseClasses(&CreatePictureFor);
     OpenPictureDialog1->Filter = PictureFilterText();
     OpenPictureDialog1->LoadPreview = &LoadPicturePreview;
     Icons = new TImageList;
@@ -86,6 +89,8 @@ TfrmMain::TfrmMain()
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(*this);
+    nextPicture_ = std::make_unique<PicturePreparer>(*this);
+    steps_ = std::make_unique<StepDisplay>(*this);
     InstallViewModeKeys(*this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);

@@ -1,7 +1,10 @@
 #pragma once
 // The main window: every command of the program is one of its handlers.
+#include "browse/browse_window.h"
+
 #include <QLabel>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 class TXPMenu;
@@ -19,8 +22,9 @@ class TSpinEdit;
 class TFormClient;
 class QFrame;
 class ViewModes;
+class StepDisplay;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
 public:
     static constexpr QSize kDesignedSize{546, 397};
@@ -62,8 +66,18 @@ public:
     void ToolButton5Click();
 
     // The window caption, as bytes of a file name; shown decoded for display.
-    void SetCaption(const std::string& caption);
+    void SetCaption(const std::string& caption) override;
     TFormClient* Client() const { return client_; }
+
+    // What browsing needs of the window.
+    TImage& PictureControl() override { return *Image1; }
+    TScrollBox& PictureArea() override { return *ScrollBox1; }
+    TEdit& CounterBox() override { return *Edit2; }
+    int DecodeScaleFor(QSize header, int orientation) const override;
+    QSize PictureShown(QSize header, int orientation) override;
+    bool SlideshowRunning() const override;
+    PicturePreparer& NextPicture() override { return *nextPicture_; }
+    void RunLater(const std::function<void()>& command) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +92,8 @@ private:
 
     TFormClient* client_;
     QFrame* workspace_;
+    std::unique_ptr<PicturePreparer> nextPicture_;
+    std::unique_ptr<StepDisplay> steps_;
     bool placed_ = false;
 };
 

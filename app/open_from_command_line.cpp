@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/error_report.h"
+#include "app/main_window.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"

@@ -36,8 +36,10 @@ const std::vector<WindowKey>& WindowKeys()
          {QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_PageUp),
           QKeySequence(Qt::ALT | Qt::Key_Left)},
          [](TfrmMain& w) { w.ToolButton27Click(); }, true},
-        {"FirstKey", {QKeySequence(Qt::Key_Home), QKeySequence(Qt::ALT | Qt::Key_Home)}, &ShowFirstPicture, true},
-        {"LastKey", {QKeySequence(Qt::Key_End), QKeySequence(Qt::ALT | Qt::Key_End)}, &ShowLastPicture, true},
+        {"FirstKey", {QKeySequence(Qt::Key_Home), QKeySequence(Qt::ALT | Qt::Key_Home)},
+         [](TfrmMain& w) { ShowFirstPicture(w); }, true},
+        {"LastKey", {QKeySequence(Qt::Key_End), QKeySequence(Qt::ALT | Qt::Key_End)},
+         [](TfrmMain& w) { ShowLastPicture(w); }, true},
         {"SlideshowKey", {QKeySequence(Qt::Key_F5)}, [](TfrmMain& w) { w.xpButton1Click(); }, true},
         {"StopSlideshowKey", {QKeySequence(Qt::Key_Escape)},
          [](TfrmMain& w) {

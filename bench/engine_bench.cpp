@@ -1,6 +1,7 @@
 // The display engine around one display: stepping onto a picture made ready ahead
-// of need, how fast a new display stops the old decoding and gives its memory
-// back, and how long a file declaring a huge picture holds the event loop.
+// of need (at actual size and fitted), Page Down held over large files, how fast a
+// new display stops the old decoding and gives its memory back, and how long a
+// file declaring a huge picture holds the event loop.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
 #include "scratch_folder.h"
@@ -8,9 +9,11 @@
 #include "viewer_display.h"
 
 #include "app/main_window.h"
+#include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
+#include "browse/picture_preparer.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_tool_bar.h"
@@ -19,12 +22,20 @@
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
+#include "view/view_modes.h"
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <unistd.h>
+
+// Qt's own way to deliver a key to the shortcuts, as its test library does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -63,6 +74,11 @@ const TJPEGImage* Shown(const TfrmMain& window)
     return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
 }
 
+bool NextIsPrepared(TfrmMain& window)
+{
+    return window.NextPicture().State() == DecodingState::Complete;
+}
+
 void PrintSpread(const char* label, const std::vector<double>& values, const char* unit, const char* target)
 {
     const Spread s = SpreadOf(values);
@@ -87,8 +103,7 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
             const std::string first = PictureFiles->Strings(0);
             if (PictureIndex != 1)
                 OpenPictureFile(window, first);
-            PicturePreparer& preparer = window.Image1->Picture().Preparer();
-            RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
+            RunEventsUntil([&] { return NextIsPrepared(window); });
             if (!withPrepared)
                 OpenPictureFile(window, first);  // lets it go
             const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
@@ -106,6 +121,101 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
     PrintSpread("made ready ahead of need", prepared, "ms", "(target: at most 16 ms)");
     PrintSpread("not prepared (to the visible part)", fresh, "ms", "");
     frmMain = nullptr;
+}
+
+// A key press delivered to the window's shortcuts; repeat as a held key's are.
+void PressKey(TfrmMain& window, Qt::Key key, bool repeat)
+{
+    qt_sendShortcutOverrideEvent(&window, 0, key, Qt::NoModifier, QString(), repeat, 1);
+}
+
+// Next onto a prepared 24 MP picture fitted to a 1920 x 1080 window: the key and
+// the paint after it.
+void MeasurePreparedNextFitted(const ScratchFolder& folder, int rounds)
+{
+    const Bytes picture = MakePhotoJpeg({6000, 4000, false, false});
+    for (const char* name : {"fit1.jpg", "fit2.jpg"})
+        WriteBytes(folder.FilePath(name), picture);
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    window.resize(1920, 1080);
+    window.Views->SetView(WindowView::FitToWindow);
+    std::vector<double> times;
+    bool prepared = true;
+    for (int round = 0; round < rounds; ++round) {
+        OpenPictureFile(window, folder.FilePath("fit1.jpg"));
+        const std::string first = PictureFiles->Strings(0);
+        if (PictureIndex != 1)
+            OpenPictureFile(window, first);
+        prepared = RunEventsUntil([&] { return NextIsPrepared(window); }, 20000) && prepared;
+        const auto start = std::chrono::steady_clock::now();
+        PressKey(window, Qt::Key_PageDown, false);
+        window.Image1->repaint();
+        RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+        window.Image1->repaint();
+        times.push_back(MillisecondsSince(start));
+    }
+    std::printf("next onto a 24 MP picture fitted to a 1920 x 1080 window, key to the picture drawn (%d rounds%s):\n",
+                rounds, prepared ? "" : "; NOT PREPARED");
+    PrintSpread("made ready ahead of need", times, "ms", "(target: at most 16 ms)");
+    frmMain = nullptr;
+    for (const char* name : {"fit1.jpg", "fit2.jpg"})
+        std::remove(folder.FilePath(name).c_str());
+}
+
+// Page Down held (100 presses a second, as a keyboard repeats) over 44 MB
+// pictures: from the last press to the picture of the last position drawn.
+void MeasureHeldPageDown(const ScratchFolder& folder)
+{
+    constexpr int kPresses = 100;
+    const std::string original = folder.FilePath("held.jpg");
+    const Bytes picture = MakePhotoJpeg({8700, 6300, false, false, 100});
+    WriteBytes(original, picture);
+    std::vector<std::string> links;
+    for (int i = 0; i <= kPresses + 1; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "held%03d.jpg", i);
+        links.push_back(folder.FilePath(name));
+        if (link(original.c_str(), links.back().c_str()) != 0)
+            std::perror("link");
+    }
+    std::remove(original.c_str());
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    OpenPictureFile(window, links.front());
+    TStringList listed;
+    ListFolderPictures(folder.FilePath(""), listed);
+    OpenPictureFile(window, listed.Strings(0));
+    RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> lastPress{0};
+    std::thread keyboard([&] {
+        for (int press = 0; press < kPresses; ++press) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lastPress = std::chrono::steady_clock::now().time_since_epoch().count();
+            QMetaObject::invokeMethod(
+                &window, [&window, press] { PressKey(window, Qt::Key_PageDown, press > 0); }, Qt::QueuedConnection);
+        }
+        done = true;
+    });
+    const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
+    const std::string last = listed.Strings(kPresses);
+    RunEventsUntil([&] {
+        return done && PictureIndex == kPresses + 1 && window.windowTitle().toStdString() == SplitPath(last).fileName
+            && Shown(window)->RowsDecoded() >= visibleRows;
+    });
+    window.Image1->repaint();
+    const auto end = std::chrono::steady_clock::now().time_since_epoch().count();
+    keyboard.join();
+    std::printf("Page Down held at 100/s over %.0f MB pictures (%d presses):\n", double(picture.size()) / 1e6, kPresses);
+    std::printf("  %-46s %8.1f ms  (target: at most 200 ms)\n", "last press to the last picture drawn",
+                double(end - lastPress.load()) / 1e6);
+    frmMain = nullptr;
+    for (const std::string& path : links)
+        std::remove(path.c_str());
 }
 
 long PeakResidentKiB()
@@ -137,8 +247,7 @@ void MeasurePreparedMemory(const ScratchFolder& folder)
     ListFolderPictures(folder.FilePath(""), listed);
     const long before = ResidentKiB();
     OpenPictureFile(window, listed.Strings(0));
-    PicturePreparer& preparer = window.Image1->Picture().Preparer();
-    RunEventsUntil([&] { return preparer.Prepared() && preparer.Prepared()->IsDecoded(); });
+    RunEventsUntil([&] { return NextIsPrepared(window); });
     const double mib = 1.0 / 1024;
     const double bitmap = double(8688) * 5792 * 3 / 1048576, file = double(picture.size()) / 1048576;
     const double floor = 2 * file + bitmap;
@@ -241,6 +350,8 @@ int RunEngine(int argc, char** argv)
     try {
         MeasurePreparedMemory(folder);  // first, in a process that has held no large picture yet
         MeasurePreparedNext(folder, rounds);
+        MeasurePreparedNextFitted(folder, rounds);
+        MeasureHeldPageDown(folder);
         MeasureCancel(folder, rounds);
         MeasureHugeDeclared(folder, rounds);
     } catch (const Exception& failure) {
@@ -253,6 +364,6 @@ int RunEngine(int argc, char** argv)
 }
 
 const BenchmarkRegistration registration(
-    "engine", "next onto a prepared picture, cancelling a decoding, a huge declared size [--rounds N]", RunEngine);
+    "engine", "next onto a prepared picture (actual size, fitted), Page Down held, cancelling a decoding, a huge declared size [--rounds N]", RunEngine);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "browse/open_picture_file.h"
 
-#include "app/main_window.h"
+#include "browse/browse_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
@@ -8,15 +8,15 @@
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
 
-void OpenPictureFile(TfrmMain& form, std::string file)
+void OpenPictureFile(BrowseWindow& window, std::string file)
 {
-    NoteStep(form, StepDirection::Forward);
-    ShowPicture(form, file);
+    ShowPicture(window, file);
     PictureFiles->Clear();
     PictureIndex = 0;
     const PathParts parts = SplitPath(file);
-    form.SetCaption(parts.fileName);
+    window.SetCaption(parts.fileName);
     ListFolderPictures(parts.folder, *PictureFiles);
     FindPosition(*PictureFiles, file, PictureIndex);
-    form.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    PrepareNext(window, StepDirection::Forward);
 }

@@ -1,5 +1,7 @@
 #include "browse/picture_formats.h"
 
+#include "browse/core/browse_rules.h"
+#include "platform/failures.h"
 #include "platform/picture/foreign_graphics.h"
 #include "platform/picture/jpeg_image.h"
 
@@ -47,6 +49,15 @@ const PictureFormat* FindPictureFormat(const std::string& extension)
         if (it->extension == wanted)
             return &*it;
     return nullptr;
+}
+
+std::unique_ptr<TGraphic> CreatePictureFor(const std::string& path)
+{
+    const std::string extension = PictureExtension(path);
+    const PictureFormat* format = FindPictureFormat(extension);
+    if (!format)
+        throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    return format->create();
 }
 
 std::string PictureFilterText()

@@ -19,5 +19,9 @@ const std::vector<PictureFormat>& PictureFormats();
 // Searches from the last entry to the first, letter case ignored (ASCII).
 const PictureFormat* FindPictureFormat(const std::string& extension);
 
+// A new, empty picture object of the class the path's extension is registered
+// with; fails with EInvalidGraphic when none is.
+std::unique_ptr<TGraphic> CreatePictureFor(const std::string& path);
+
 // "All (*.jpg;...)|*.jpg;...|JPEG Image File (*.jpg)|*.jpg|...".
 std::string PictureFilterText();

@@ -1,25 +1,8 @@
 #include "browse/prepare_next.h"
 
-#include "app/main_window.h"
+#include "browse/browse_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
-#include "platform/controls/t_image.h"
-#include "platform/controls/t_timer.h"
-
-namespace {
-
-StepDirection lastStep = StepDirection::Forward;
-
-std::optional<std::string> WantedFile(const TfrmMain& form)
-{
-    const int count = PictureFiles->Count();
-    const int32_t entry = EntryToPrepare(PictureIndex, count, lastStep, form.Timer1->Enabled());
-    if (entry < 1 || entry > count)
-        return std::nullopt;
-    return PictureFiles->Strings(entry - 1);
-}
-
-}  // namespace
 
 int32_t EntryToPrepare(int32_t index, int count, StepDirection direction, bool slideshowRunning)
 {
@@ -32,13 +15,17 @@ int32_t EntryToPrepare(int32_t index, int count, StepDirection direction, bool s
     return CanStepPrevious(index) && index - 1 <= count ? index - 1 : 0;
 }
 
-void NoteStep(TfrmMain& form, StepDirection direction)
+void PrepareNext(BrowseWindow& window, StepDirection onward)
 {
-    lastStep = direction;
-    form.Image1->Picture().Preparer().SetWanted([&form] { return WantedFile(form); });
+    const int count = PictureFiles->Count();
+    const int32_t entry = EntryToPrepare(PictureIndex, count, onward, window.SlideshowRunning());
+    std::optional<std::string> wanted;
+    if (entry >= 1 && entry <= count)
+        wanted = PictureFiles->Strings(entry - 1);
+    window.NextPicture().Want(std::move(wanted), onward);
 }
 
-void PrepareAgain(TfrmMain& form)
+void PrepareAgain(BrowseWindow& window)
 {
-    form.Image1->Picture().Preparer().Rethink();
+    PrepareNext(window, window.NextPicture().Onward());
 }

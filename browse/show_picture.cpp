@@ -1,34 +1,66 @@
 #include "browse/show_picture.h"
 
-#include "app/main_window.h"
-#include "view/view_modes.h"
+#include "browse/browse_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
-#include "platform/picture/jpeg_image.h"
+#include "browse/prepare_next.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
+#include "platform/files/file_bytes.h"
+#include "platform/picture/jpeg_image.h"
 
-void ShowPicture(TfrmMain& form, const std::string& path)
+namespace {
+
+// The picture made ready ahead of need, when it is still what a display of path
+// would make: the same unchanged file, at the scale the view wants now.
+std::unique_ptr<TJPEGImage> StillReady(BrowseWindow& window, const std::string& path)
 {
-    // The probe reads the header for the size; it is released on every path.
-    TJPEGImage probe;
-    probe.LoadFromFile(path);
-    // The view modes choose the scale the picture decodes at and the area's size.
-    const QSize size(probe.Width(), probe.Height());
-    const int orientation = probe.Orientation();
-    form.Image1->Picture().SetLoadScale(form.Views->DecodeScaleFor(size, orientation));
-    form.Image1->Picture().LoadFromFile(path);
-    form.Image1->update();
-    const QSize box = form.Views->PictureShown(size, orientation);
-    form.ScrollBox1->SetWidth(box.width());
-    form.ScrollBox1->SetHeight(box.height());
+    std::unique_ptr<TJPEGImage> prepared = window.NextPicture().Take(path);
+    if (!prepared || PictureFileIdentity(path) != prepared->Identity())
+        return nullptr;
+    const QSize size(prepared->Width(), prepared->Height());
+    if (window.DecodeScaleFor(size, prepared->Orientation()) != prepared->DecodeScale())
+        return nullptr;
+    return prepared;
 }
 
-void ShowCurrentPicture(TfrmMain& form)
+void Show(BrowseWindow& window, const std::string& path, std::shared_ptr<const FileBytes> bytes,
+          std::unique_ptr<TJPEGImage> picture)
+{
+    // The view modes choose the scale the picture decodes at and the area's size.
+    const QSize size(picture->Width(), picture->Height());
+    const int orientation = picture->Orientation();
+    TImage& image = window.PictureControl();
+    image.Picture().SetLoadScale(window.DecodeScaleFor(size, orientation));
+    image.Picture().LoadFromFile(path, std::move(bytes), std::move(picture));
+    image.update();
+    const QSize box = window.PictureShown(size, orientation);
+    window.PictureArea().SetWidth(box.width());
+    window.PictureArea().SetHeight(box.height());
+}
+
+}  // namespace
+
+void ShowPicture(BrowseWindow& window, const std::string& path)
+{
+    if (std::unique_ptr<TJPEGImage> prepared = StillReady(window, path)) {
+        Show(window, path, nullptr, std::move(prepared));
+        return;
+    }
+    // One read for the probe and the picture: the probe reads the header for the
+    // size and, when the path chooses a JPEG picture, is that picture.
+    auto bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
+    auto probe = std::make_unique<TJPEGImage>();
+    probe->LoadFromBytes(bytes);
+    Show(window, path, std::move(bytes), std::move(probe));
+}
+
+void ShowCurrentPicture(BrowseWindow& window, StepDirection onward)
 {
     const std::string entry = EntryAt(*PictureFiles, PictureIndex);
-    ShowPicture(form, entry);
-    form.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
-    form.SetCaption(SplitPath(entry).fileName);
+    ShowPicture(window, entry);
+    window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    window.SetCaption(SplitPath(entry).fileName);
+    PrepareNext(window, onward);
 }

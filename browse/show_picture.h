@@ -1,11 +1,14 @@
 #pragma once
+#include "browse/picture_preparer.h"
+
 #include <string>
 
-class TfrmMain;
+class BrowseWindow;
 
 // Shows the picture file at path in the picture area, sized to its JPEG header.
 // Failures go to the caller; the picture shown before stays on failure.
-void ShowPicture(TfrmMain& form, const std::string& path);
+void ShowPicture(BrowseWindow& window, const std::string& path);
 
-// Shows the entry of PictureFiles at PictureIndex, then writes counter and caption.
-void ShowCurrentPicture(TfrmMain& form);
+// Shows the entry of PictureFiles at PictureIndex, then writes counter and caption,
+// and has the entry the next step onward shows made ready.
+void ShowCurrentPicture(BrowseWindow& window, StepDirection onward = StepDirection::Forward);

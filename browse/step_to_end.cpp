@@ -1,30 +1,28 @@
 #include "browse/step_to_end.h"
 
 #include "browse/core/picture_list.h"
-#include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 
 #include <cstdint>
 
 namespace {
 
-void StepTo(TfrmMain& form, int32_t position, StepDirection onward)
+void StepTo(BrowseWindow& window, int32_t position, StepDirection onward)
 {
     if (PictureFiles->Count() == 0 || PictureIndex == position)
         return;
     PictureIndex = position;
-    NoteStep(form, onward);
-    ShowCurrentPicture(form);
+    ShowCurrentPicture(window, onward);
 }
 
 }  // namespace
 
-void ShowFirstPicture(TfrmMain& form)
+void ShowFirstPicture(BrowseWindow& window)
 {
-    StepTo(form, 1, StepDirection::Forward);
+    StepTo(window, 1, StepDirection::Forward);
 }
 
-void ShowLastPicture(TfrmMain& form)
+void ShowLastPicture(BrowseWindow& window)
 {
-    StepTo(form, PictureFiles->Count(), StepDirection::Backward);
+    StepTo(window, PictureFiles->Count(), StepDirection::Backward);
 }

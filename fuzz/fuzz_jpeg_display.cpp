@@ -9,7 +9,7 @@
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/picture_preparer.h"
+#include "platform/files/file_bytes.h"
 #include "platform/decoding/pixel_format.h"
 
 #include <QElapsedTimer>
@@ -99,40 +99,27 @@ void ShowInBackgroundAndReplace(int turns)
         __builtin_trap();
 }
 
-// The input prepared as the next picture, then the file rewritten with its first
-// half before it is shown again: the prepared decoding must not stand in for the
-// changed file, and every thread must end.
+// The input decoded ahead of need, as the next picture is, then the file rewritten
+// with its first half: a display must find the file changed (and so not take the
+// prepared picture), and every thread must end.
 void PrepareThenChange(const std::uint8_t* data, std::size_t size)
 {
     {
-        TPicture picture;
-        picture.DecodeInBackground({[](const QRect&) {}, [](const std::string&) {}});
-        picture.Preparer().SetWanted([] { return std::optional<std::string>(filePath); });
+        TJPEGImage prepared;
         try {
-            picture.LoadFromFile(filePath);
+            prepared.LoadFromFile(filePath);
         } catch (const Exception&) {
             return;
         }
-        // The shown picture decodes, then the preparer's own decoding runs and ends.
-        const auto* first = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+        GraphicEvents quiet;
+        quiet.idle = true;
+        prepared.StartDecoding(quiet);
         QElapsedTimer waited;
         waited.start();
-        while (first && !first->IsDecoded() && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        while (BackgroundThreadCount() > 0 && waited.elapsed() < 4000)
+        while (!prepared.IsDecoded() && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         WriteInput(data, size / 2);
-        TJPEGImage probe;
-        try {
-            probe.LoadFromFile(filePath);
-            picture.LoadFromFile(filePath);
-        } catch (const Exception&) {
-            return;
-        }
-        const TGraphic* shown = picture.Graphic();
-        if (!shown || shown->Width() != probe.Width() || shown->Height() != probe.Height())
+        if (PictureFileIdentity(filePath) == prepared.Identity())
             __builtin_trap();
     }
     QElapsedTimer waited;

@@ -117,14 +117,19 @@ long long Nanoseconds(const struct timespec& time)
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
+FileIdentity IdentityOf(const struct stat& status)
+{
+    return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+            static_cast<long long>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+}
+
 // Taken after the read, so a write during it shows as a change.
 FileIdentity IdentityOf(int fd)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
         return {};
-    return {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
-            static_cast<long long>(status.st_size), Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+    return IdentityOf(status);
 }
 
 }  // namespace
@@ -152,4 +157,12 @@ FileBytes ReadPictureFile(const std::string& path)
     AllowHugePages(buffer.get(), size);
     const std::size_t length = ReadUpTo(path, fd, buffer.get(), size);
     return FileBytes(std::move(buffer), length, IdentityOf(fd));
+}
+
+std::optional<FileIdentity> PictureFileIdentity(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        return std::nullopt;
+    return IdentityOf(status);
 }

@@ -2,6 +2,7 @@
 // Reading a picture file whole into memory.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Which file, and which state of it, the bytes were read from: any rewrite, touch or
@@ -54,3 +55,7 @@ private:
 // "Cannot open file "<absolute path>". <system's reason>" without blocking; a file
 // larger than the available memory fails with EOutOfMemory.
 FileBytes ReadPictureFile(const std::string& path);
+
+// The identity of the regular, non-empty file at path as it is now; none for
+// anything else. Equal to the Identity() of bytes read from it while unchanged.
+std::optional<FileIdentity> PictureFileIdentity(const std::string& path);

@@ -51,13 +51,12 @@ TIcon::TIcon() : TForeignGraphic(kIcon) {}
 TGIFImage::TGIFImage() : TForeignGraphic(kGif) {}
 TMetafile::TMetafile() : TForeignGraphic(kMetafile) {}
 
-void TForeignGraphic::LoadFromFile(const std::string& path)
+void TForeignGraphic::LoadFromBytes(std::shared_ptr<const FileBytes> bytes)
 {
-    const FileBytes bytes = ReadPictureFile(path);
-    if (!format_.hasSignature(bytes.data(), bytes.size()))
+    if (!format_.hasSignature(bytes->data(), bytes->size()))
         format_.reject();
-    if (format_.qtFormat && bytes.size() <= static_cast<size_t>(INT_MAX))
-        image_.loadFromData(bytes.data(), static_cast<int>(bytes.size()), format_.qtFormat);
+    if (format_.qtFormat && bytes->size() <= static_cast<size_t>(INT_MAX))
+        image_.loadFromData(bytes->data(), static_cast<int>(bytes->size()), format_.qtFormat);
 }
 
 void TForeignGraphic::Draw(QPainter& painter, const QRect& visible)

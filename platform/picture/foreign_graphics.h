@@ -10,7 +10,7 @@ struct ForeignFormat;
 
 class TForeignGraphic : public TGraphic {
 public:
-    void LoadFromFile(const std::string& path) override;
+    void LoadFromBytes(std::shared_ptr<const FileBytes> bytes) override;
     int Width() const override { return image_.width(); }
     int Height() const override { return image_.height(); }
     void Draw(QPainter& painter, const QRect& visible) override;
@@ -47,6 +47,7 @@ public:
 class TOleGraphic : public TGraphic {
 public:
     void LoadFromFile(const std::string&) override {}
+    void LoadFromBytes(std::shared_ptr<const FileBytes>) override {}
     int Width() const override { return 0; }
     int Height() const override { return 0; }
     void Draw(QPainter&, const QRect&) override {}

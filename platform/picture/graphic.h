@@ -1,7 +1,10 @@
 #pragma once
 // A picture object: loads one file, reports its size, and draws itself unscaled.
 #include <functional>
+#include <memory>
 #include <string>
+
+class FileBytes;
 
 class QPainter;
 class QRect;
@@ -27,8 +30,10 @@ public:
     TGraphic& operator=(const TGraphic&) = delete;
 
     // Fails with the failure classes of platform/failures.h; a failed load leaves
-    // nothing the caller keeps.
-    virtual void LoadFromFile(const std::string& path) = 0;
+    // nothing the caller keeps. Reads the file, then loads its bytes.
+    virtual void LoadFromFile(const std::string& path);
+    // Loads a file's bytes read already; the picture may keep them.
+    virtual void LoadFromBytes(std::shared_ptr<const FileBytes> bytes) = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     // Starts making the picture drawable off the window's thread, once it is the

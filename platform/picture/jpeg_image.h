@@ -10,29 +10,27 @@
 
 #include <QImage>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-class DecodeJob;
+class JpegDecoding;
 
 class TJPEGImage : public TGraphic {
 public:
-    TJPEGImage() = default;
+    TJPEGImage();
     // Stops a decoding still running, without waiting for it.
     ~TJPEGImage() override;
 
     // An empty file loads as a 0 x 0 picture. Fails with EFOpenError, EJPEG (libjpeg's
     // code for a faulty header) or EOutOfMemory (libjpeg's working memory and the
     // bitmap would not fit the available memory); the object is unchanged then.
-    void LoadFromFile(const std::string& path) override;
+    void LoadFromBytes(std::shared_ptr<const FileBytes> bytes) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void StartDecoding(GraphicEvents events) override;
     // Full size (8) unless set. A decoding under way in the background at another
-    // scale starts again at this one (a failure it reported is not reported again);
-    // a picture decoded at its Draw keeps its scale.
+    // scale is dropped for a new one at this scale (a failure it reported is not
+    // reported again); a picture decoded at its Draw keeps its scale.
     void SetDecodeScale(int eighths) override;
     // Draws the decoded rows; where none are yet, nothing (the control's face shows).
     // The first paint of a picture decoding in the background waits a frame's time
@@ -42,6 +40,8 @@ public:
     // The camera's orientation tag in the file (1..8; 1 when it has none).
     int Orientation() const;
 
+    // The decoding at the current scale; none before it starts.
+    const JpegDecoding* Decoding() const { return decoding_.get(); }
     // At the decode scale. Null until the decoding starts; complete once IsDecoded(); after a failed
     // decode, as the failure left it. Rows left to be made from the repeating rows
     // of a file that ended early are made here, every one of them.
@@ -55,25 +55,24 @@ public:
     const std::string& DecodeFailure() const { return failure_; }
     bool IsGrayscale() const { return grayscale_; }
     bool IsProgressive() const { return progressive_; }
+    int DecodeScale() const { return decodeScale_; }
 
     // Read from the same state of the same file (device, inode, size, times), and
     // decoding to the same bitmap size and format.
     bool SameDecodingAs(const TJPEGImage& other) const;
+    // The bytes' file and its state when they were read; none for an empty file.
+    const FileIdentity& Identity() const;
     // The bitmap as it is, its repeating rows not made yet (no cost).
-    const QImage& BitmapSoFar() const { return bitmap_; }
+    const QImage& BitmapSoFar() const;
 
     // Decodings started since the program started.
     static int DecodeCount();
 
 private:
-    struct Link;
-
-    bool CreateJob();
-    void JobChanged();
-    void TakeColors();
-    void DrawRows(QPainter& painter, const QRect& visible, int rows) const;
-    void DrawProgress(QPainter& painter, const QRect& visible, int rows) const;
-    void MakeSteadyRows(int first, int last) const;
+    void NewDecoding();
+    void DecodingEnded();
+    void NoteFailure(const std::string& message);
+    bool HasPixels() const { return data_ && !data_->empty(); }
 
     std::shared_ptr<const FileBytes> data_;
     int width_ = 0;
@@ -86,16 +85,8 @@ private:
     DecodeSettings settings_;
     std::uint64_t libjpegMemory_ = 0;
 
-    bool decodeTried_ = false;
-    QImage bitmap_;
-    std::shared_ptr<DecodeJob> job_;
-    std::shared_ptr<Link> link_;  // how the job's news finds this object
+    std::unique_ptr<JpegDecoding> decoding_;
+    bool inBackground_ = false;  // started by StartDecoding, not by a Draw
     GraphicEvents events_;
-    std::chrono::steady_clock::time_point started_;
-    int rowsAnnounced_ = 0;
-    bool colorsTaken_ = false;
-    bool firstPaintDone_ = false;
-    bool endTaken_ = false;
-    std::string failure_;
-    mutable std::vector<bool> steadyRowsMade_;
+    std::string failure_;  // reported once, whichever decoding met it
 };

@@ -1,18 +1,29 @@
 #pragma once
 // Holds at most one picture object, replaced only by a load that succeeds.
 #include "platform/picture/graphic.h"
-#include "platform/picture/picture_preparer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class TPicture {
 public:
-    // Chooses the picture class by the path's extension and loads the file into a
-    // new object. On failure the held picture stays as it was. With background
-    // decoding on, the new picture starts decoding once it replaced the old one.
+    // Makes the picture object for a path (by its extension, say); fails with
+    // EInvalidGraphic for a path it has none for.
+    using ClassChooser = std::unique_ptr<TGraphic> (*)(const std::string& path);
+    // Set once at start-up; until then every file is taken for a JPEG picture.
+    static void UseClasses(ClassChooser chooser);
+
+    // Chooses the picture class for the path and loads the file into a new object.
+    // On failure the held picture stays as it was. With background decoding on,
+    // the new picture starts decoding once it replaced the old one.
     void LoadFromFile(const std::string& path);
+    // The same from the file's bytes read already. `loaded` is the file loaded
+    // already (by a probe, or made ready ahead of need): it is kept in place of a
+    // new object when it is of the class the path chooses.
+    void LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
+                      std::unique_ptr<TGraphic> loaded = {});
     TGraphic* Graphic() const { return graphic_.get(); }
 
     // Every picture loaded from now on decodes in the background, telling events.
@@ -20,11 +31,14 @@ public:
     // Pictures loaded from now on decode at eighths/8 of their size.
     void SetLoadScale(int eighths) { loadScale_ = eighths; }
 
-    // Makes the next picture ready ahead of need; loads take it when it is the same.
-    PicturePreparer& Preparer() { return preparer_; }
+    // The held picture has nothing more to decode (or is none).
+    bool IsDecoded() const;
+    // Told when the held picture's decoding in the background ends.
+    std::function<void()> OnDecoded;
 
 private:
-    PicturePreparer preparer_;  // outlives the shown picture, whose events reach it
+    void Replace(std::unique_ptr<TGraphic> loaded);
+
     std::unique_ptr<TGraphic> graphic_;
     std::optional<GraphicEvents> events_;
     int loadScale_ = 8;

@@ -4,15 +4,20 @@
 #include "platform/controls/t_image.h"
 #include "platform/files/available_memory.h"
 #include "platform/decoding/background_work.h"
+#include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QtTest>
 
+#include <jerror.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+Q_DECLARE_METATYPE(DecodingState)
 
 namespace {
 
@@ -61,6 +66,10 @@ private slots:
     void hugeDeclaredSizeCostsWhatTheFileHolds();
     void aPictureThatGoesStopsItsDecoding_data();
     void aPictureThatGoesStopsItsDecoding();
+    void aDecodingEndsInOneState_data();
+    void aDecodingEndsInOneState();
+    void aChangeOfScaleIsOneNewDecoding();
+    void aFailureIsReportedOnceWhateverTheScale();
 
 private:
     TempDir dir_;
@@ -198,6 +207,87 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
     QTRY_COMPARE(BackgroundThreadCount(), 0);
     QTest::qWait(20);
     QCOMPARE(reports, QStringList());
+}
+
+void BackgroundDecodingTest::aDecodingEndsInOneState_data()
+{
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<DecodingState>("state");
+    QTest::addColumn<QString>("failure");
+    const Bytes whole = MakeJpeg({400, 300});
+    QTest::newRow("complete") << whole << false << DecodingState::Complete << QString();
+    QTest::newRow("failed") << WithMarkerInScanData(whole, 0.5, 0xD8) << false << DecodingState::Failed
+                            << QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE);
+    QTest::newRow("cancelled") << MakeJpeg({3000, 2000, JpegColors::Rgb, true}) << true << DecodingState::Cancelled
+                               << QString();
+}
+
+// A decoding goes from Decoding to exactly one end, and tells of it once; a
+// cancelled one tells nothing.
+void BackgroundDecodingTest::aDecodingEndsInOneState()
+{
+    QFETCH(Bytes, data);
+    QFETCH(bool, cancel);
+    QFETCH(DecodingState, state);
+    QFETCH(QString, failure);
+    TJPEGImage header;
+    header.LoadFromFile(dir_.Write("one.jpg", data));
+    auto bytes = std::make_shared<const FileBytes>(ReadPictureFile(dir_.FilePath("one.jpg")));
+    JpegDecoding decoding(bytes, DecodeSettings{}, QSize(header.Width(), header.Height()), 0);
+    QCOMPARE(decoding.State(), DecodingState::Decoding);
+    int ended = 0;
+    decoding.StartInBackground({{}, [&] { ++ended; }}, false);
+    if (cancel) {
+        decoding.Cancel();
+        QTRY_COMPARE(BackgroundThreadCount(), 0);
+        QTest::qWait(20);
+    } else {
+        QTRY_COMPARE(ended, 1);
+    }
+    QCOMPARE(decoding.State(), state);
+    QCOMPARE(QString::fromStdString(decoding.Failure()), failure);
+    QCOMPARE(ended, cancel ? 0 : 1);
+}
+
+// The shown picture at another scale: the decoding under way is dropped and one
+// new decoding makes the bitmap at the new size.
+void BackgroundDecodingTest::aChangeOfScaleIsOneNewDecoding()
+{
+    TImage control;
+    control.resize(546, 397);
+    control.Picture().LoadFromFile(dir_.Write("scaled.jpg", MakeJpeg({3000, 2000, JpegColors::Rgb, true})));
+    const JpegDecoding* full = Shown(control).Decoding();
+    QCOMPARE(full->State(), DecodingState::Decoding);
+    QCOMPARE(full->BitmapSoFar().size(), QSize(3000, 2000));
+    const int decodes = TJPEGImage::DecodeCount();
+
+    const_cast<TJPEGImage&>(Shown(control)).SetDecodeScale(2);
+    const JpegDecoding* quarter = Shown(control).Decoding();
+    QVERIFY(quarter);
+    QCOMPARE(quarter->State(), DecodingState::Decoding);
+    QCOMPARE(quarter->BitmapSoFar().size(), QSize(750, 500));
+    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Complete);
+    QCOMPARE(Paint(control).pixel(100, 100), Shown(control).Bitmap().pixel(100, 100));
+    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+}
+
+void BackgroundDecodingTest::aFailureIsReportedOnceWhateverTheScale()
+{
+    TImage control;
+    control.resize(546, 397);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+    control.Picture().LoadFromFile(dir_.Write("damaged.jpg", WithMarkerInScanData(MakeJpeg({800, 600}), 0.5, 0xD8)));
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
+    const_cast<TJPEGImage&>(Shown(control)).SetDecodeScale(4);
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
+    QTest::qWait(20);
+    QCOMPARE(reports, QStringList{QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE)});
 }
 
 QTEST_MAIN(BackgroundDecodingTest)

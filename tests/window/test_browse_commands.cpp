@@ -7,6 +7,7 @@
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_tool_bar.h"
+#include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/open_dialog_driver.h"
 
@@ -129,6 +130,42 @@ private slots:
         QCOMPARE(PictureIndex, 1);
         QCOMPARE(caption().toStdString(), SplitPath(first).fileName);
         QCOMPARE(counter(), QStringLiteral("1 / 3"));
+    }
+
+    // Page Down held: the repeats that come before a picture can be shown move the
+    // position and the counter, and only the last position's picture is shown. The
+    // first press shows its picture at once, as every single step does.
+    void heldKeyShowsTheLastPositionOnly()
+    {
+        makePictures(5);
+        OpenPictureFile(*window, folder->FilePath("a1.jpg"));
+        const std::vector<std::string> listed = listedPaths();
+        OpenPictureFile(*window, listed[0]);
+        WriteFileBytes(listed[2], BytesOf("not a picture"));  // would be reported if shown
+        auto name = [](const std::string& path) { return QString::fromStdString(SplitPath(path).fileName); };
+        TJPEGImage fourth;
+        fourth.LoadFromFile(listed[3]);
+
+        ModalCatcher catcher;
+        QTest::simulateEvent(window.get(), true, Qt::Key_PageDown, Qt::NoModifier, QString(), false);
+        QCOMPARE(caption(), name(listed[1]));
+        QCOMPARE(counter(), QStringLiteral("2 / 5"));
+        for (int repeat = 0; repeat < 2; ++repeat)
+            QTest::simulateEvent(window.get(), true, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
+        QCOMPARE(PictureIndex, 4);
+        QCOMPARE(counter(), QStringLiteral("4 / 5"));
+        QCOMPARE(caption(), name(listed[1]));  // the display follows the queued steps
+        QTRY_COMPARE(caption(), name(listed[3]));
+        QCOMPARE(window->Image1->Picture().Graphic()->Width(), fourth.Width());
+        QTest::simulateEvent(window.get(), false, Qt::Key_PageDown, Qt::NoModifier, QString(), false);
+
+        // Released, a press shows at once again, failures reported as always.
+        QTest::simulateEvent(window.get(), true, Qt::Key_PageUp, Qt::NoModifier, QString(), false);
+        QCOMPARE(PictureIndex, 3);
+        catcher.waitForCount(1, 30000);
+        QCOMPARE(catcher.count(), 1);
+        QCOMPARE(catcher.at(0).text, QStringLiteral("JPEG error #53."));
+        QCOMPARE(counter(), QStringLiteral("4 / 5"));
     }
 
     void openThatDoesNotCompleteChangesNothing_data()

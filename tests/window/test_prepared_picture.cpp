@@ -13,6 +13,7 @@
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
+#include "view/view_modes.h"
 
 #include <QtTest>
 
@@ -63,7 +64,7 @@ private:
     std::unique_ptr<TempDir> folder;
     const JpegRecipe recipe{.width = 200, .height = 150};
 
-    PicturePreparer& preparer() { return window->Image1->Picture().Preparer(); }
+    PicturePreparer& preparer() { return window->NextPicture(); }
     const TJPEGImage* shown() const { return dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic()); }
 
     // A folder of n pictures, opened at the entry `position` of its listing; `change`
@@ -86,7 +87,7 @@ private:
     bool waitUntilPrepared(const std::string& path)
     {
         return QTest::qWaitFor([&] {
-            return preparer().PreparedPath() == path && preparer().Prepared()->IsDecoded();
+            return preparer().PreparedPath() == path && preparer().State() == DecodingState::Complete;
         });
     }
 
@@ -202,6 +203,47 @@ private slots:
         QCOMPARE(preparer().PreparedPath(), std::string());  // nothing after the last entry
     }
 
+    void steppingOntoThePreparedPictureShowsItAtOnceInEveryView_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<int>("scale");  // eighths the 1600 x 1200 pictures decode at
+        QTest::newRow("actual size") << false << false << 8;
+        QTest::newRow("fitted to the window") << true << false << 3;
+        QTest::newRow("full screen") << false << true << 0;  // the screen's: not known here
+    }
+
+    // Made ready at the scale the view shows it at, the next picture is taken as it
+    // is: drawn at once, decoded and read no more.
+    void steppingOntoThePreparedPictureShowsItAtOnceInEveryView()
+    {
+        QFETCH(bool, fitted);
+        QFETCH(bool, fullScreen);
+        QFETCH(int, scale);
+        window->Views->SetView(fitted ? WindowView::FitToWindow : WindowView::ActualSize);
+        window->Views->SetFullScreen(fullScreen);
+        for (const char* name : {"v1.jpg", "v2.jpg"})
+            folder->Write(name, MakeJpeg({.width = 1600, .height = 1200}));
+        OpenPictureFile(*window, folder->FilePath("v1.jpg"));
+        if (PictureIndex != 1)
+            OpenPictureFile(*window, PictureFiles->Strings(0));
+        const std::string next = PictureFiles->Strings(1);
+        QVERIFY(waitUntilPrepared(next));
+        const TJPEGImage* prepared = preparer().Prepared();
+        const int wanted = window->Views->DecodeScaleFor(QSize(1600, 1200), 1);
+        QCOMPARE(prepared->DecodeScale(), wanted);
+        if (scale)
+            QCOMPARE(wanted, scale);
+        const int decodes = TJPEGImage::DecodeCount();
+
+        window->ToolButton25->click();
+        QCOMPARE(shown(), prepared);
+        QVERIFY(shown()->IsDecoded());  // before any event is handled
+        QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        QCOMPARE(shown()->Bitmap().size(), QSize(1600 * wanted / 8, 1200 * wanted / 8));
+        window->Views->SetFullScreen(false);
+    }
+
     void changedFileIsDecodedAfresh_data()
     {
         QTest::addColumn<QString>("change");
@@ -263,7 +305,7 @@ private slots:
             ModalCatcher quiet;
             QTRY_VERIFY(shown()->IsDecoded());
             QTRY_COMPARE(preparer().PreparedPath(), next);
-            QTRY_VERIFY(preparer().Prepared()->IsDecoded());
+            QTRY_VERIFY(preparer().State() == DecodingState::Complete || preparer().State() == DecodingState::Failed);
             if (fault == "removed")
                 QCOMPARE(std::remove(next.c_str()), 0);
             else if (fault == "text")
@@ -283,8 +325,7 @@ private slots:
         const std::vector<std::string> listed = openFolder(2, 1, [](const std::vector<std::string>& listed) {
             WriteFileBytes(listed[1], MakeJpeg({.width = 2400, .height = 1800, .progressive = true}));
         });
-        QVERIFY(QTest::qWaitFor([&] { return preparer().PreparedPath() == listed[1]; }));
-        QVERIFY(!preparer().Prepared()->IsDecoded());
+        QVERIFY(QTest::qWaitFor([&] { return preparer().State() == DecodingState::Decoding; }));
         frmMain = nullptr;
         window.reset();
         QTRY_COMPARE(BackgroundThreadCount(), 0);

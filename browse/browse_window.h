@@ -1,0 +1,38 @@
+#pragma once
+// What showing pictures and browsing them need of the window they run in. The
+// main window implements it; browse/ knows nothing else of it.
+#include <QSize>
+
+#include <functional>
+#include <string>
+
+class TImage;
+class TScrollBox;
+class TEdit;
+class PicturePreparer;
+
+class BrowseWindow {
+public:
+    // The picture control, Image1, and the picture area around it, ScrollBox1.
+    virtual TImage& PictureControl() = 0;
+    virtual TScrollBox& PictureArea() = 0;
+    // The counter box, Edit2.
+    virtual TEdit& CounterBox() = 0;
+    // The window caption, as bytes of a file name.
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The scale (eighths) a picture of the header's size and orientation decodes at
+    // in the window's current view.
+    virtual int DecodeScaleFor(QSize header, int orientation) const = 0;
+    // A display has put a new picture into the picture control; the picture area's
+    // size for it in the current view.
+    virtual QSize PictureShown(QSize header, int orientation) = 0;
+    virtual bool SlideshowRunning() const = 0;
+    // The next picture, made ready ahead of need.
+    virtual PicturePreparer& NextPicture() = 0;
+    // Runs the part of a command that goes on after its handler has returned; its
+    // failure is reported as a handler's is.
+    virtual void RunLater(const std::function<void()>& command) = 0;
+
+protected:
+    ~BrowseWindow() = default;
+};

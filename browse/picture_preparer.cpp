@@ -1,0 +1,124 @@
+#include "browse/picture_preparer.h"
+
+#include "browse/browse_window.h"
+#include "platform/controls/t_image.h"
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/decode_memory.h"
+#include "platform/decoding/thread_priority.h"
+#include "platform/failures.h"
+#include "platform/files/file_bytes.h"
+#include "platform/picture/jpeg_decoding.h"
+#include "platform/picture/jpeg_image.h"
+
+#include <new>
+
+PicturePreparer::PicturePreparer(BrowseWindow& window)
+    : window_(window), self_(std::make_shared<PicturePreparer*>(this))
+{
+    window_.PictureControl().Picture().OnDecoded = [this] { ShownDecoded(); };
+}
+
+PicturePreparer::~PicturePreparer()
+{
+    window_.PictureControl().Picture().OnDecoded = nullptr;
+    Drop();
+}
+
+void PicturePreparer::Drop()
+{
+    // Its decoding stops at its next rows; a read under way ends unheard. Threads
+    // are joined like every other.
+    prepared_.reset();
+    path_.clear();
+    reading_ = false;
+    ++generation_;
+    SetFreeableMemory(0);
+}
+
+DecodingState PicturePreparer::State() const
+{
+    if (reading_)
+        return DecodingState::Loading;
+    if (!prepared_ || !prepared_->Decoding())
+        return DecodingState::Cancelled;
+    return prepared_->Decoding()->State();
+}
+
+void PicturePreparer::Want(std::optional<std::string> path, StepDirection onward)
+{
+    onward_ = onward;
+    if (path && *path == path_)
+        return;  // held already
+    Drop();
+    wanted_ = std::move(path);
+    ShownDecoded();
+}
+
+void PicturePreparer::ShownDecoded()
+{
+    // The shown picture goes first: nothing competes with its decoding.
+    if (!wanted_ || !path_.empty() || !window_.PictureControl().Picture().IsDecoded())
+        return;
+    Start(*wanted_);
+}
+
+void PicturePreparer::Start(const std::string& path)
+{
+    path_ = path;
+    reading_ = true;
+    const std::uint64_t generation = ++generation_;
+    RunInBackground(
+        [path, generation, self = std::weak_ptr<PicturePreparer*>(self_)] {
+            LowerThisThreadPriority();
+            std::shared_ptr<const FileBytes> bytes;
+            try {
+                bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
+            } catch (const Exception&) {
+                // Reported, if still so, when a display reaches it.
+            } catch (const std::bad_alloc&) {
+            }
+            PostToWindow([self, generation, bytes = std::move(bytes)] {
+                if (const std::shared_ptr<PicturePreparer*> alive = self.lock(); alive && (*alive)->generation_ == generation)
+                    (*alive)->Read(bytes);
+            });
+        },
+        [] {});
+}
+
+void PicturePreparer::Read(std::shared_ptr<const FileBytes> bytes)
+{
+    reading_ = false;
+    if (!bytes || bytes->empty()) {
+        path_.clear();  // nothing to decode, or a failure a display reports
+        return;
+    }
+    auto picture = std::make_unique<TJPEGImage>();
+    try {
+        // Refused like a display would be, a picture that would not fit is not prepared.
+        picture->LoadFromBytes(std::move(bytes));
+    } catch (const Exception&) {
+        path_.clear();
+        return;
+    } catch (const std::bad_alloc&) {
+        path_.clear();
+        return;
+    }
+    picture->SetDecodeScale(window_.DecodeScaleFor(QSize(picture->Width(), picture->Height()), picture->Orientation()));
+    prepared_ = std::move(picture);
+    // Failures are kept by the picture, never reported: a display decodes afresh.
+    GraphicEvents quiet;
+    quiet.idle = true;
+    prepared_->StartDecoding(quiet);
+    SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
+}
+
+std::unique_ptr<TJPEGImage> PicturePreparer::Take(const std::string& path)
+{
+    std::unique_ptr<TJPEGImage> prepared = std::move(prepared_);
+    const bool ready = prepared && path_ == path && prepared->IsDecoded() && prepared->DecodeFailure().empty();
+    wanted_.reset();
+    Drop();
+    if (!ready)
+        return nullptr;
+    return prepared;
+}

@@ -1,0 +1,218 @@
+#include "platform/picture/jpeg_decoding.h"
+
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_job.h"
+#include "platform/decoding/thread_priority.h"
+#include "platform/failures.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace {
+
+// About one frame: a picture that decodes this fast shows whole at its first paint.
+constexpr auto kFirstPaintWait = std::chrono::milliseconds(16);
+// Longer decodings show their progress.
+constexpr auto kProgressAfter = std::chrono::milliseconds(300);
+constexpr int kProgressBarHeight = 3;
+
+}  // namespace
+
+struct JpegDecoding::Link {
+    JpegDecoding* decoding;
+};
+
+JpegDecoding::JpegDecoding(std::shared_ptr<const FileBytes> data, const DecodeSettings& settings, QSize output,
+                           std::uint64_t libjpegMemory)
+    : output_(output)
+{
+    try {
+        std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(output.width(), output.height(), settings.format);
+        bitmap_ = BitmapOver(memory, output.width(), output.height(), settings.format);
+        // Qt crashes on indexed pixels without colours: black until libjpeg's map comes.
+        if (settings.format == QImage::Format_Indexed8)
+            bitmap_.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+        const DecodeTarget target{std::move(memory), output.width(), output.height(),
+                                  BitmapBytesPerLine(output.width(), settings.format)};
+        job_ = std::make_shared<DecodeJob>(std::move(data), settings, target, libjpegMemory);
+    } catch (const Exception& failure) {
+        state_ = DecodingState::Failed;
+        failure_ = failure.message();
+    }
+}
+
+JpegDecoding::~JpegDecoding()
+{
+    Cancel();
+}
+
+void JpegDecoding::Cancel()
+{
+    if (state_ != DecodingState::Decoding)
+        return;
+    state_ = DecodingState::Cancelled;
+    link_.reset();
+    job_->Stop();
+}
+
+void JpegDecoding::StartInBackground(News news, bool idle)
+{
+    if (state_ != DecodingState::Decoding || link_)
+        return;
+    news_ = std::move(news);
+    started_ = std::chrono::steady_clock::now();
+    link_ = std::make_shared<Link>(Link{this});
+    job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
+        PostToWindow([link] {
+            if (const std::shared_ptr<Link> alive = link.lock())
+                alive->decoding->JobChanged();
+        });
+    });
+    RunInBackground([job = job_, idle] {
+                        if (idle)
+                            LowerThisThreadPriority();
+                        job->Run();
+                    },
+                    [job = std::weak_ptr<DecodeJob>(job_)] {
+                        if (const std::shared_ptr<DecodeJob> alive = job.lock())
+                            alive->Stop();
+                    });
+}
+
+void JpegDecoding::RunHere()
+{
+    if (state_ != DecodingState::Decoding || link_)
+        return;
+    job_->Run();
+    TakeEnd();
+}
+
+void JpegDecoding::TakeEnd()
+{
+    TakeColors();
+    failure_ = job_->Failure();
+    state_ = failure_.empty() ? DecodingState::Complete : DecodingState::Failed;
+}
+
+int JpegDecoding::RowsDone() const
+{
+    if (!job_)
+        return 0;
+    return job_->IsFinished() ? output_.height() : job_->RowsDone();
+}
+
+const QImage& JpegDecoding::Bitmap() const
+{
+    MakeSteadyRows(0, output_.height());
+    return bitmap_;
+}
+
+void JpegDecoding::MakeSteadyRows(int first, int last) const
+{
+    if (!job_ || !job_->IsFinished() || job_->Steady().period == 0)
+        return;
+    const SteadyRows steady = job_->Steady();
+    const int height = output_.height();
+    if (steadyRowsMade_.empty())
+        steadyRowsMade_.assign(static_cast<std::size_t>(height - steady.from), false);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(output_.width()) * (bitmap_.format() == QImage::Format_Indexed8 ? 1 : 3);
+    // The pixels are ours alone, shared or not: made in place.
+    auto* bits = const_cast<uchar*>(bitmap_.constBits());
+    for (int row = std::max(first, steady.from); row < std::min(last, height); ++row) {
+        const auto made = static_cast<std::size_t>(row - steady.from);
+        if (steadyRowsMade_[made])
+            continue;
+        FillSteadyRows(bits, static_cast<std::size_t>(bitmap_.bytesPerLine()), rowBytes, steady, row, row + 1);
+        steadyRowsMade_[made] = true;
+    }
+}
+
+void JpegDecoding::JobChanged()
+{
+    job_->TakeChange();
+    const int rows = job_->RowsDone();
+    const bool finished = job_->IsFinished();
+    if (rows > 0 || finished)
+        TakeColors();
+    const int width = output_.width();
+    const int height = output_.height();
+    QRect changed;
+    if (finished)
+        changed = QRect(0, rowsAnnounced_, width, height - rowsAnnounced_);  // failed: all the rest
+    else if (rows > rowsAnnounced_)
+        changed = QRect(0, rowsAnnounced_, width, rows - rowsAnnounced_);
+    if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
+        changed |= QRect(0, rows, width, height - rows);  // the progress bar
+    rowsAnnounced_ = finished ? height : rows;
+    if (finished)
+        TakeEnd();
+    if (!changed.isEmpty() && news_.changed)
+        news_.changed(changed);
+    if (finished && news_.ended)
+        news_.ended();
+}
+
+void JpegDecoding::TakeColors()
+{
+    if (colorsTaken_ || !job_ || job_->ColorTable().empty())
+        return;
+    const std::vector<QRgb>& table = job_->ColorTable();
+    bitmap_.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    colorsTaken_ = true;
+}
+
+void JpegDecoding::Draw(QPainter& painter, const QRect& visible)
+{
+    if (!job_)
+        return;
+    int rows = job_->RowsDone();
+    if (!firstPaintDone_) {
+        firstPaintDone_ = true;
+        const int needed = std::min(visible.bottom() + 1, output_.height());
+        if (rows < needed && !job_->IsFinished() && state_ == DecodingState::Decoding) {
+            job_->WaitForRows(needed, std::chrono::steady_clock::now() + kFirstPaintWait);
+            rows = job_->RowsDone();
+        }
+    }
+    const bool finished = job_->IsFinished();
+    if (rows > 0 || finished)
+        TakeColors();
+    if (finished)
+        MakeSteadyRows(visible.top(), visible.bottom() + 1);
+    DrawRows(painter, visible, finished ? output_.height() : rows);
+    if (!finished && state_ == DecodingState::Decoding && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
+        DrawProgress(painter, visible, rows);
+}
+
+void JpegDecoding::DrawRows(QPainter& painter, const QRect& visible, int rows) const
+{
+    const QRect part = visible & QRect(0, 0, bitmap_.width(), std::min(rows, bitmap_.height()));
+    if (part.isEmpty())
+        return;
+    if (rows >= bitmap_.height()) {
+        painter.drawImage(part.topLeft(), bitmap_, part);
+        return;
+    }
+    // A view of the finished rows only, so nothing reads rows still being written.
+    const qsizetype stride = bitmap_.bytesPerLine();
+    QImage band(const_cast<uchar*>(bitmap_.constBits()) + part.top() * stride, bitmap_.width(), part.height(),
+                stride, bitmap_.format());
+    if (bitmap_.format() == QImage::Format_Indexed8)
+        band.setColorTable(bitmap_.colorTable());
+    painter.drawImage(part.topLeft(), band, QRect(part.left(), 0, part.width(), part.height()));
+}
+
+void JpegDecoding::DrawProgress(QPainter& painter, const QRect& visible, int rows) const
+{
+    const QRect undecoded = visible & QRect(0, rows, output_.width(), output_.height() - rows);
+    if (undecoded.isEmpty())
+        return;
+    const int length = static_cast<int>(std::int64_t{undecoded.width()} * job_->Progress() / 1000);
+    const QRect bar(undecoded.left(), undecoded.top(), length, std::min(kProgressBarHeight, undecoded.height()));
+    painter.fillRect(bar, QGuiApplication::palette().color(QPalette::Highlight));
+}
