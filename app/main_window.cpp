@@ -12,7 +12,6 @@
 #include "browse/picture_formats.h"
 #include "platform/controls/form_client.h"
 #include "platform/dialog/open_picture_dialog.h"
-#include "platform/dialog/picture_preview.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_image_list.h"
@@ -68,7 +67,6 @@ TfrmMain::TfrmMain()
     XPMenu1->Activate(this);
     OpenPictureDialog1 = named(new TOpenPictureDialog(this), "OpenPictureDialog1");
     OpenPictureDialog1->Filter = PictureFilterText();
-    OpenPictureDialog1->LoadPreview = &LoadPicturePreview;
     Icons = new TImageList;
     Timer1 = named(new TTimer(this), "Timer1");
     Timer1->SetEnabled(false);

@@ -7,11 +7,14 @@
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "platform/dialog/open_picture_dialog.h"
 
 void OpenPictureFile(TfrmMain& form, std::string file)
 {
     NoteStep(form, StepDirection::Forward);
     ShowPicture(form, file);
+    // The next open dialog starts at the picture shown, however it was opened.
+    form.OpenPictureDialog1->FileName = file;
     PictureFiles->Clear();
     PictureIndex = 0;
     const PathParts parts = SplitPath(file);
