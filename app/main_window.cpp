@@ -14,7 +14,6 @@
 #include "browse/step_display.h"
 #include "platform/controls/form_client.h"
 #include "platform/dialog/open_picture_dialog.h"
-#include "platform/dialog/picture_preview.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_image_list.h"
@@ -71,7 +70,6 @@ TfrmMain::TfrmMain()
     OpenPictureDialog1 = named(new TOpenPictureDialog(this), "OpenPictureDialog1");
     TPicture::UseClasses(&CreatePictureFor);
     OpenPictureDialog1->Filter = PictureFilterText();
-    OpenPictureDialog1->LoadPreview = &LoadPicturePreview;
     Icons = new TImageList;
     Timer1 = named(new TTimer(this), "Timer1");
     Timer1->SetEnabled(false);

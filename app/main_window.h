@@ -73,6 +73,7 @@ public:
     TImage& PictureControl() override { return *Image1; }
     TScrollBox& PictureArea() override { return *ScrollBox1; }
     TEdit& CounterBox() override { return *Edit2; }
+    TOpenPictureDialog& OpenDialog() override { return *OpenPictureDialog1; }
     int DecodeScaleFor(QSize header, int orientation) const override;
     QSize PictureShown(QSize header, int orientation) override;
     bool SlideshowRunning() const override;

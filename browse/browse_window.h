@@ -10,6 +10,7 @@ class TImage;
 class TScrollBox;
 class TEdit;
 class PicturePreparer;
+class TOpenPictureDialog;
 
 class BrowseWindow {
 public:
@@ -18,6 +19,8 @@ public:
     virtual TScrollBox& PictureArea() = 0;
     // The counter box, Edit2.
     virtual TEdit& CounterBox() = 0;
+    // The open-picture dialog, OpenPictureDialog1.
+    virtual TOpenPictureDialog& OpenDialog() = 0;
     // The window caption, as bytes of a file name.
     virtual void SetCaption(const std::string& caption) = 0;
     // The scale (eighths) a picture of the header's size and orientation decodes at

@@ -7,10 +7,13 @@
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "platform/dialog/open_picture_dialog.h"
 
 void OpenPictureFile(BrowseWindow& window, std::string file)
 {
     ShowPicture(window, file);
+    // The next open dialog starts at the picture shown, however it was opened.
+    window.OpenDialog().FileName = file;
     PictureFiles->Clear();
     PictureIndex = 0;
     const PathParts parts = SplitPath(file);

@@ -1,8 +1,13 @@
 #pragma once
-// Shows a picture centred in the widget, scaled down to fit with its
-// proportions kept; a picture that fits is shown at its own size.
+// Shows a file's picture centred in the widget, scaled down to fit with its
+// proportions kept; a picture that fits is shown at its own size. The picture is
+// loaded off the window's thread, at the smallest size that fills the widget,
+// once the widget has its size, and again when it grows past what was loaded.
+#include "platform/dialog/preview_loader.h"
+
 #include <QFrame>
 #include <QImage>
+#include <QString>
 
 // The size a picture is drawn at inside a box: its own when it fits, otherwise
 // the largest size with its proportions that fits (never below 1 x 1).
@@ -14,14 +19,38 @@ class FittedPictureView : public QFrame {
 public:
     explicit FittedPictureView(QWidget* parent = nullptr);
 
-    // A null image shows nothing.
-    void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    // Shows the picture of the file at path: nothing until it has loaded, and
+    // nothing for an empty path or a file without a picture to show. The same
+    // path again changes nothing.
+    void ShowFile(const QString& path);
+    const QString& File() const { return path_; }
+    // The shown picture's own size; empty while nothing is shown.
+    QSize PictureSize() const { return picture_.size; }
+    // The picture as loaded (often smaller than its own size); null while nothing is shown.
+    const QImage& Picture() const { return picture_.image; }
+    // Whether a load is under way or waiting for the widget's size.
+    bool IsLoading() const { return state_ == State::Wanted || state_ == State::Loading; }
+
+signals:
+    // A picture was shown or taken away.
+    void PictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QImage picture_;
+    enum class State { Empty, Wanted, Loading, Loaded };
+
+    QSize Box() const;  // the contents' size in device pixels
+    void LoadIfWanted();
+    void Take(PreviewPicture picture);
+
+    QString path_;
+    State state_ = State::Empty;
+    PreviewPicture picture_;
+    QSize loadingBox_;
     QImage scaled_;  // the picture at the last drawn size, kept for repaints
+    PreviewLoader loader_;
 };

@@ -1,14 +1,19 @@
 #include "platform/dialog/open_picture_dialog.h"
 
+#include "platform/dialog/file_columns.h"
 #include "platform/dialog/file_type_list.h"
 #include "platform/dialog/filter_text.h"
 #include "platform/dialog/picture_preview_pane.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSplitter>
 
@@ -37,6 +42,29 @@ void KeepQtDialogMemoryOutOfUserSettings()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
+// The file the user points at: the one selected in the file list, none when
+// nothing is.
+QString SelectedFile(const QAbstractItemView& list)
+{
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first().data(QFileSystemModel::FilePathRole).toString() : QString();
+}
+
+// The pane shows what the user points at: the file selected in the list, or the
+// name being typed, seen from the folder shown.
+void FollowWithPreview(QFileDialog& dialog, PicturePreviewPane& pane)
+{
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto showSelected = [list, &pane] { pane.ShowFile(SelectedFile(*list)); };
+    // The selection model is the proxy's, set up by the file-type list.
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &pane, showSelected);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &pane, showSelected);
+    QObject::connect(name, &QLineEdit::textEdited, &pane, [&dialog, &pane](const QString& typed) {
+        pane.ShowFile(typed.isEmpty() ? QString() : dialog.directory().absoluteFilePath(typed));
+    });
+}
+
 }  // namespace
 
 TOpenPictureDialog::TOpenPictureDialog(QObject* parent) : QObject(parent) {}
@@ -50,15 +78,18 @@ bool TOpenPictureDialog::Execute(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
 
+    const std::vector<FilterEntry> entries = ParseFilter(Filter);
     FileTypeList* fileTypes = nullptr;
-    if (std::vector<FilterEntry> entries = ParseFilter(Filter); !entries.empty()) {
-        fileTypes = new FileTypeList(dialog, std::move(entries));
+    if (!entries.empty()) {
+        fileTypes = new FileTypeList(dialog, entries);
         fileTypes->Select(FilterIndex - 1);
     }
+    // After the file-type list, whose model resets the columns.
+    ShowFileColumnsWhole(dialog, entries);
 
-    auto* pane = new PicturePreviewPane(LoadPreview, &dialog);
+    auto* pane = new PicturePreviewPane(&dialog);
     PlaceBesideFileList(dialog, pane);
-    connect(&dialog, &QFileDialog::currentChanged, pane, &PicturePreviewPane::ShowFile);
+    FollowWithPreview(dialog, *pane);
 
     if (!FileName.empty()) {
         const QString fileName = QFile::decodeName(QByteArray::fromStdString(FileName));

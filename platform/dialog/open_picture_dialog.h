@@ -2,10 +2,8 @@
 // The open-picture dialog: a file dialog with a filter text of our own, any
 // typed file name accepted, and a preview pane beside its file list. What it
 // remembers (FilterIndex, FileName) lasts one run of the program, nothing more.
-#include <QImage>
 #include <QObject>
 
-#include <functional>
 #include <string>
 
 class QWidget;
@@ -23,8 +21,6 @@ public:
     // A confirmed run stores the chosen file's absolute path (bytes, as the file
     // system names it); each run starts with it filled in, in its folder.
     std::string FileName;
-    // Loads a JPEG file for the preview pane; unset, null or failing: no preview.
-    std::function<QImage(const std::string& path)> LoadPreview;
 
     // Runs the dialog modally. True when the user confirmed a file name; a
     // cancel changes nothing.

@@ -71,41 +71,38 @@ private slots:
         // The open dialog takes a typed full path and Enter.
         program.click(kOpenButton);
         QString dialog;
-        QVERIFY(RealWindow::waitUntil(
-            [&] {
-                const QString pid = QString::number(program.process().processId());
-                const QStringList ids = RealWindow::xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "."})
-                                            .split('\n', Qt::SkipEmptyParts);
-                for (const QString& id : ids)
-                    if (id != program.windowId())
-                        dialog = id;
-                return !dialog.isEmpty();
-            },
-            10000));
-        QTest::qWait(300);
-        program.type(QString::fromStdString(folder.listed[0]));
+        QVERIFY(RealWindow::waitUntil([&] {
+            const QString pid = QString::number(program.process().processId());
+            const QStringList ids = RealWindow::xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "."})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString& id : ids)
+                if (id != program.windowId())
+                    dialog = id;
+            return !dialog.isEmpty();
+        }));
+        QVERIFY2(RealWindow::typeIntoBox(dialog, QString::fromStdString(folder.listed[0])),
+                 "the dialog's name box did not take the typed path");
         RealWindow::xdotool({"key", "Return"});
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[0]); }, 10000));
-        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[0]); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[0]); }));
+        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[0]); }));
 
         program.click(kNextButton);
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[1]); }, 5000));
-        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[1]); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[1]); }));
+        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[1]); }));
         program.click(kPreviousButton);
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[0]); }, 5000));
-        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[0]); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[0]); }));
+        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[0]); }));
 
-        // The slideshow steps on its own, one second apart, until stopped.
+        // The slideshow steps on its own, one second apart, until stopped: then
+        // the title stays still for three of its steps.
         program.click(kSlideshowButton);
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[1]); }, 5000));
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[2]); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[1]); }));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[2]); }));
         program.click(kSlideshowButton);
-        const QString stoppedAt = program.title();
-        QTest::qWait(2500);
-        QCOMPARE(program.title(), stoppedAt);
+        QVERIFY(RealWindow::waitUntilSteady([&] { return program.title(); }, 3000));
 
         program.click(QPoint(25 + 12, 12));  // exit
-        QCOMPARE(program.waitForExit(10000), 0);
+        QCOMPARE(program.waitForExit(kPatience), 0);
     }
 };
 

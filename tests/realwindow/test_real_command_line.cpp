@@ -68,18 +68,18 @@ private slots:
         RealWindow program(QString(), {QString::fromStdString(listed.Strings(0))},
                            "^" + QRegularExpression::escape(first) + "$");
         QVERIFY2(program.started(), "no window titled with the picture's name appeared");
-        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("1 / 3")); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("1 / 3")); }));
 
         // The delay box has the focus: Page Down steps all the same.
         press(program, "Page_Down");
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(listed.Strings(1)); }, 5000));
-        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("2 / 3")); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(listed.Strings(1)); }));
+        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("2 / 3")); }));
         press(program, "alt+End");
-        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(listed.Strings(2)); }, 5000));
-        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("3 / 3")); }, 5000));
+        QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(listed.Strings(2)); }));
+        QVERIFY(RealWindow::waitUntil([&] { return showsCounter(program, counterShowing("3 / 3")); }));
 
         press(program, "ctrl+q");
-        QCOMPARE(program.waitForExit(10000), 0);
+        QCOMPARE(program.waitForExit(kPatience), 0);
     }
 };
 

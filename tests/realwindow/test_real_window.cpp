@@ -18,24 +18,28 @@ private slots:
         QCOMPARE(geometry.topLeft(), QPoint((screen.width() - 546) / 2, (screen.height() - 397) / 2));
 
         // The previous and next glyphs: black triangles in the middle of their buttons.
-        const QImage shot = program.grabScreen().copy(geometry);
-        auto hasBlack = [&](QRect area) {
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    if (qGray(shot.pixel(x, y)) < 40)
-                        return true;
-            return false;
-        };
-        QVERIFY(hasBlack(QRect(58 + 4, 4, 17, 16)));
-        QVERIFY(hasBlack(QRect(83 + 4, 4, 17, 16)));
         // The empty picture area, and the workspace right of it and below it, show
         // the window's face colour: the colour of the toolbar right of its items.
-        const QRgb face = shot.pixel(450, 12);
-        for (const QPoint inside : {QPoint(100, 24 + 100), QPoint(400, 24 + 300), QPoint(541, 200), QPoint(300, 385)})
-            QCOMPARE(shot.pixel(inside), face);
+        // Looked at until the window has drawn itself.
+        auto showsItsFace = [&] {
+            const QImage shot = program.grabScreen().copy(geometry);
+            auto hasBlack = [&](QRect area) {
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        if (qGray(shot.pixel(x, y)) < 40)
+                            return true;
+                return false;
+            };
+            const QRgb face = shot.pixel(450, 12);
+            for (const QPoint inside : {QPoint(100, 24 + 100), QPoint(400, 24 + 300), QPoint(541, 200), QPoint(300, 385)})
+                if (shot.pixel(inside) != face)
+                    return false;
+            return hasBlack(QRect(58 + 4, 4, 17, 16)) && hasBlack(QRect(83 + 4, 4, 17, 16));
+        };
+        QVERIFY(RealWindow::waitUntil(showsItsFace));
 
         program.click(QPoint(25 + 12, 12));  // the exit button
-        QCOMPARE(program.waitForExit(10000), 0);
+        QCOMPARE(program.waitForExit(kPatience), 0);
     }
 
     void underAWindowManagerTheFrameHasTheDesignedSizeAndIsCentred()
@@ -54,7 +58,7 @@ private slots:
         QVERIFY(client.width() < frame.width() && client.height() < frame.height());
         QCOMPARE(program.title(), QStringLiteral("Orlavo"));
         program.key(QStringLiteral("alt+F4"));
-        QCOMPARE(program.waitForExit(10000), 0);
+        QCOMPARE(program.waitForExit(kPatience), 0);
     }
 };
 

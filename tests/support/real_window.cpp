@@ -1,5 +1,6 @@
 #include "tests/support/real_window.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -64,7 +65,7 @@ QString RealWindow::xdotool(const QStringList& arguments)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
+    tool.waitForFinished(kPatience);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
@@ -81,13 +82,43 @@ bool RealWindow::waitUntil(const std::function<bool()>& condition, int milliseco
     return true;
 }
 
+bool RealWindow::waitUntilSteady(const std::function<QString()>& value, int still, int milliseconds)
+{
+    QString last = value();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return waitUntil(
+        [&] {
+            const QString now = value();
+            if (now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= still;
+        },
+        milliseconds);
+}
+
+bool RealWindow::typeIntoBox(const QString& window, const QString& text)
+{
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    return waitUntil([&] {
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "--clearmodifiers", "ctrl+a"});
+        xdotool({"type", "--clearmodifiers", "--delay", "20", text});
+        clipboard.clear();
+        xdotool({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+        return waitUntil([&] { return clipboard.text() == text; }, 5000);
+    });
+}
+
 RealWindow::RealWindow(const QString& workingDirectory, const QStringList& arguments, const QString& titlePattern)
 {
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     process_.start(QStringLiteral(ORLAVO_BINARY), arguments);
-    if (!process_.waitForStarted(10000))
+    if (!process_.waitForStarted(kPatience))
         return;
     const QString pid = QString::number(process_.processId());
     waitUntil(
@@ -97,15 +128,14 @@ RealWindow::RealWindow(const QString& workingDirectory, const QStringList& argum
             if (!ids.isEmpty())
                 windowId_ = ids.first();
             return !windowId_.isEmpty();
-        },
-        15000);
+        });
 }
 
 RealWindow::~RealWindow()
 {
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
-        process_.waitForFinished(5000);
+        process_.waitForFinished(kPatience);
     }
 }
 
@@ -176,7 +206,7 @@ WindowManager::WindowManager()
     environment.remove(QStringLiteral("XDG_CACHE_HOME"));
     process_.setProcessEnvironment(environment);
     process_.start(QStringLiteral("openbox"), {});
-    running_ = process_.waitForStarted(10000) && RealWindow::waitUntil(WindowManagerPresent, 10000);
+    running_ = process_.waitForStarted(kPatience) && RealWindow::waitUntil(WindowManagerPresent);
 }
 
 WindowManager::~WindowManager()
@@ -184,8 +214,8 @@ WindowManager::~WindowManager()
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate();
-    if (!process_.waitForFinished(5000)) {
+    if (!process_.waitForFinished(kPatience)) {
         process_.kill();
-        process_.waitForFinished(5000);
+        process_.waitForFinished(kPatience);
     }
 }

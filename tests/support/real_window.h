@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// How long a test waits for anything the program does. Generous: the machines
+// that run the tests are shared, and a wait ends as soon as its condition holds.
+constexpr int kPatience = 30000;
+
 class RealWindow {
 public:
     // Starts the program with arguments and waits until its main window, titled
@@ -29,6 +33,11 @@ public:
     void click(QPoint clientPoint) const;
     void key(const QString& keys) const;
     void type(const QString& text) const;
+    // Types text over whatever the focused box of the window `window` holds, then
+    // checks through the clipboard (select all, copy) that the box holds exactly
+    // text, typing again until it does: keys sent before the box had the focus
+    // are lost, however fast or slow the machine is. False after kPatience.
+    static bool typeIntoBox(const QString& window, const QString& text);
     QImage grabScreen() const;
     // Waits until the program has ended; returns its exit code, or -1 after timeout.
     int waitForExit(int milliseconds);
@@ -36,7 +45,10 @@ public:
 
     static QString xdotool(const QStringList& arguments);
     // Polls condition every 50 ms until it holds or milliseconds pass.
-    static bool waitUntil(const std::function<bool()>& condition, int milliseconds);
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = kPatience);
+    // Waits until value() has not changed for `still` milliseconds; false when it
+    // keeps changing for milliseconds.
+    static bool waitUntilSteady(const std::function<QString()>& value, int still, int milliseconds = kPatience);
 
 private:
     QProcess process_;

@@ -1,8 +1,15 @@
 // The open-picture dialog, driven from a timer while it runs modally.
-#include "platform/failures.h"
+#include "app/main_window.h"
+#include "app/open_from_command_line.h"
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/decode_memory.h"
+#include "platform/controls/t_image.h"
+#include "platform/decoding/jpeg_scale.h"
 #include "platform/dialog/filter_text.h"
 #include "platform/dialog/fitted_picture_view.h"
 #include "platform/dialog/open_picture_dialog.h"
+#include "platform/files/available_memory.h"
+#include "tests/support/jpeg_fixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,15 +19,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMap>
+#include <QMimeData>
+#include <QScreen>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <functional>
@@ -33,7 +44,7 @@ const char* const kPictureFilter =
     "|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|GIF Image (*.gif)|*.gif"
     "|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
 
-std::string Bytes(const QString& path)
+std::string PathBytes(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
@@ -145,16 +156,44 @@ void TypeFileName(QFileDialog& dialog, const QString& text)
     QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
-// The rectangle of red pixels in a view's drawing; empty when there is none.
-QRect RedArea(QWidget& view)
+// The rectangle of a view's drawing where its background does not show; empty
+// when there is none.
+QRect DrawnArea(QWidget& view)
 {
     const QImage drawn = view.grab().toImage();
+    const QRgb background = view.palette().color(view.backgroundRole()).rgb();
+    const QRect inside = static_cast<QFrame&>(view).contentsRect();
     QRect area;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            if (drawn.pixel(x, y) == qRgb(255, 0, 0))
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (drawn.pixel(x, y) != background)
                 area |= QRect(x, y, 1, 1);
     return area;
+}
+
+FittedPictureView& PreviewView(QFileDialog& dialog)
+{
+    return *dialog.findChild<FittedPictureView*>(QStringLiteral("PreviewPicture"));
+}
+
+QString PreviewSizeText(QFileDialog& dialog)
+{
+    return dialog.findChild<QLabel*>(QStringLiteral("PreviewSize"))->text();
+}
+
+// Waits until the preview shows what was asked of it last (or nothing, when
+// that has nothing to show).
+bool WaitForPreview(FittedPictureView& view)
+{
+    return QTest::qWaitFor([&] { return !view.IsLoading(); }, 30000);
+}
+
+// The size text the pane shows once the preview of what was asked last is in.
+QString ShownSizeText(QFileDialog& dialog)
+{
+    if (!WaitForPreview(PreviewView(dialog)))
+        return QStringLiteral("(still loading)");
+    return PreviewSizeText(dialog);
 }
 
 // Every file under folder, with its contents.
@@ -197,6 +236,15 @@ private slots:
     void runsWriteNothingUnderTheHomeFolder();
     void runStartsFromWhatTheProgramRemembersOnly();
     void previewShowsPictureAndSize();
+    void previewDecodesAtTheSmallestScaleThatFills_data();
+    void previewDecodesAtTheSmallestScaleThatFills();
+    void previewKeepsToTheMemoryRule();
+    void keysMoveWhileALargePicturePreviews();
+    void previewFollowsSelectionTypedNameAndFolder();
+    void startsInTheFolderOfThePictureShown_data();
+    void startsInTheFolderOfThePictureShown();
+    void firstSizeShowsNamesSizesAndTypesWhole_data();
+    void firstSizeShowsNamesSizesAndTypesWhole();
     void largerPreviewOpensWindow();
 
 private:
@@ -341,7 +389,7 @@ void TestOpenPictureDialog::fileTypeShowsMatchingFilesAndFolders()
 
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
-    openDialog.FileName = Bytes(Path("a.jpg"));
+    openDialog.FileName = PathBytes(Path("a.jpg"));
     QStringList names;
     bool foldersFirst = false;
     RunDialog(openDialog, [&](QFileDialog& dialog) {
@@ -381,14 +429,14 @@ void TestOpenPictureDialog::typedNameIsReturnedAsAbsolutePath()
 
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
-    openDialog.FileName = Bytes(Path("a.jpg"));
+    openDialog.FileName = PathBytes(Path("a.jpg"));
     const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
         QVERIFY(WaitForFolder(dialog, Folder(), 1));
         TypeFileName(dialog, typed);
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
     });
     QVERIFY(confirmed);
-    QCOMPARE(QString::fromStdString(openDialog.FileName), QString::fromStdString(Bytes(Path(returned))));
+    QCOMPARE(QString::fromStdString(openDialog.FileName), QString::fromStdString(PathBytes(Path(returned))));
     QCOMPARE(openDialog.FilterIndex, 1);
 }
 
@@ -400,7 +448,7 @@ void TestOpenPictureDialog::cancelChangesNothing()
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
     openDialog.FilterIndex = 3;
-    openDialog.FileName = Bytes(Path("a.jpg"));
+    openDialog.FileName = PathBytes(Path("a.jpg"));
     const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
         QVERIFY(WaitForFolder(dialog, Folder(), 2));
         ChooseFileType(dialog, 3);
@@ -408,7 +456,7 @@ void TestOpenPictureDialog::cancelChangesNothing()
         QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     QVERIFY(!confirmed);
-    QCOMPARE(openDialog.FileName, Bytes(Path("a.jpg")));
+    QCOMPARE(openDialog.FileName, PathBytes(Path("a.jpg")));
     QCOMPARE(openDialog.FilterIndex, 3);
 }
 
@@ -420,7 +468,7 @@ void TestOpenPictureDialog::confirmStoresEntryAndNextRunStartsThere()
 
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
-    openDialog.FileName = Bytes(Path("a.jpg"));
+    openDialog.FileName = PathBytes(Path("a.jpg"));
     const bool confirmed = RunDialog(openDialog, [&](QFileDialog& dialog) {
         QVERIFY(WaitForFolder(dialog, Folder(), 4));
         ChooseFileType(dialog, 3);
@@ -428,7 +476,7 @@ void TestOpenPictureDialog::confirmStoresEntryAndNextRunStartsThere()
         QTest::mouseClick(DialogButton(dialog, QDialogButtonBox::Open), Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(openDialog.FileName, Bytes(Path("d.gif")));
+    QCOMPARE(openDialog.FileName, PathBytes(Path("d.gif")));
     QCOMPARE(openDialog.FilterIndex, 4);
 
     QString folder;
@@ -553,7 +601,7 @@ void TestOpenPictureDialog::runStartsFromWhatTheProgramRemembersOnly()
 
 void TestOpenPictureDialog::previewShowsPictureAndSize()
 {
-    SavePicture(Path("photo.jpg"), QSize(640, 480), "PNG");  // the test's loader reads any format
+    WriteFileBytes(PathBytes(Path("photo.jpg")), MakeJpeg({.width = 640, .height = 480, .colors = JpegColors::RgbQuadrants}));
     SavePicture(Path("small.bmp"), QSize(20, 10), "BMP");
     SavePicture(Path("png.gif"), QSize(30, 30), "PNG");  // read as a GIF, as its name says: nothing
     WriteFile(Path("broken.jpg"), "not a picture");
@@ -562,13 +610,7 @@ void TestOpenPictureDialog::previewShowsPictureAndSize()
 
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
-    openDialog.FileName = Bytes(Path("small.bmp"));
-    openDialog.LoadPreview = [](const std::string& path) {
-        QImage picture(QFile::decodeName(path.c_str()));
-        if (picture.isNull())
-            throw EJPEG(53);
-        return picture;
-    };
+    openDialog.FileName = PathBytes(Path("small.bmp"));
 
     struct Seen {
         QString size;
@@ -581,15 +623,15 @@ void TestOpenPictureDialog::previewShowsPictureAndSize()
     RunDialog(openDialog, [&](QFileDialog& dialog) {
         QVERIFY(WaitForFolder(dialog, Folder(), 6));
         auto* pane = dialog.findChild<QWidget*>(QStringLiteral("PicturePreviewPane"));
-        auto* view = pane->findChild<QWidget*>(QStringLiteral("PreviewPicture"));
+        FittedPictureView& view = PreviewView(dialog);
         const QRect list = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))->geometry();
         besideFileList = pane->isVisible() && pane->geometry().left() > list.right() &&
                          pane->geometry().top() < list.bottom() && pane->geometry().bottom() > list.top();
-        viewArea = view->contentsRect();
+        viewArea = view.contentsRect();
         const auto look = [&](const QString& name) {
-            seen[name] = {pane->findChild<QLabel*>(QStringLiteral("PreviewSize"))->text(),
+            seen[name] = {ShownSizeText(dialog),
                           pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton"))->isEnabled(),
-                          RedArea(*view)};
+                          DrawnArea(view)};
         };
         look("(start)");
         for (const char* name : {"photo.jpg", "small.bmp", "broken.jpg", "photo.jpg", "png.gif", "photo.jpg",
@@ -616,6 +658,7 @@ void TestOpenPictureDialog::previewShowsPictureAndSize()
 
     // A large picture is scaled down to fit, proportions kept.
     QCOMPARE(seen["photo.jpg"].size, QStringLiteral("640 x 480"));
+    QVERIFY(seen["photo.jpg"].canEnlarge);
     const QRect photo = seen["photo.jpg"].drawn;
     QCOMPARE(photo.width(), qMin(viewArea.width(), viewArea.height() * 4 / 3));
     QVERIFY(qAbs(photo.height() - photo.width() * 3 / 4) <= 1);
@@ -630,13 +673,253 @@ void TestOpenPictureDialog::previewShowsPictureAndSize()
     }
 }
 
+void TestOpenPictureDialog::previewDecodesAtTheSmallestScaleThatFills_data()
+{
+    QTest::addColumn<JpegRecipe>("recipe");
+
+    QTest::newRow("baseline") << JpegRecipe{.width = 4000, .height = 3000};
+    QTest::newRow("progressive, upright") << JpegRecipe{.width = 1500, .height = 2000, .progressive = true};
+    QTest::newRow("grayscale") << JpegRecipe{.width = 2400, .height = 1800, .colors = JpegColors::Grayscale};
+    QTest::newRow("smaller than the pane: whole") << JpegRecipe{.width = 100, .height = 75};
+}
+
+void TestOpenPictureDialog::previewDecodesAtTheSmallestScaleThatFills()
+{
+    QFETCH(JpegRecipe, recipe);
+    WriteFileBytes(PathBytes(Path("photo.jpg")), MakeJpeg(recipe));
+    const QSize size(recipe.width, recipe.height);
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = PathBytes(Path("photo.jpg"));
+    QString text;
+    QSize box;
+    QSize decoded;
+    QRect drawn;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        text = ShownSizeText(dialog);
+        FittedPictureView& view = PreviewView(dialog);
+        box = view.contentsRect().size();
+        decoded = view.Picture().size();
+        drawn = DrawnArea(view);
+    });
+    QCOMPARE(text, QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+    const QSize shown = FittedSize(size, box);
+    QCOMPARE(decoded, JpegScaledSize(size, JpegScaleNumerator(size, shown)));
+    QCOMPARE(drawn.size(), shown);
+}
+
+void TestOpenPictureDialog::previewKeepsToTheMemoryRule()
+{
+    // Scaled down for the pane, a large baseline picture needs little memory; a
+    // progressive one needs libjpeg's buffer for every block of the picture.
+    WriteFileBytes(PathBytes(Path("baseline.jpg")), MakeJpeg({.width = 8000, .height = 6000}));
+    WriteFileBytes(PathBytes(Path("progressive.jpg")), MakeJpeg({.width = 8000, .height = 6000, .progressive = true}));
+    OverrideAvailableMemory(kMemoryReserve + (std::uint64_t{40} << 20));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = PathBytes(Path("baseline.jpg"));
+    QString baseline;
+    QString progressive;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 2));
+        baseline = ShownSizeText(dialog);
+        MakeCurrent(dialog, "progressive.jpg");
+        progressive = ShownSizeText(dialog);
+    });
+    OverrideAvailableMemory(std::nullopt);
+    QCOMPARE(baseline, QStringLiteral("8000 x 6000"));
+    QCOMPARE(progressive, QString());
+}
+
+void TestOpenPictureDialog::keysMoveWhileALargePicturePreviews()
+{
+    WriteFileBytes(PathBytes(Path("big.jpg")), MakeJpeg({.width = 8688, .height = 5792, .progressive = true}));
+    WriteFileBytes(PathBytes(Path("c1.jpg")), MakeJpeg({.width = 100, .height = 75}));
+    WriteFileBytes(PathBytes(Path("c2.jpg")), MakeJpeg({.width = 120, .height = 90}));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = PathBytes(Path("c1.jpg"));
+    bool loadingOnceSelected = false;
+    QString currentAfterKeys;
+    QString shown;
+    QList<QSize> sizesShown;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 3));
+        QCOMPARE(ShownSizeText(dialog), QStringLiteral("100 x 75"));
+        FittedPictureView& view = PreviewView(dialog);
+        QObject::connect(&view, &FittedPictureView::PictureChanged, &view,
+                         [&] { sizesShown << view.PictureSize(); });
+        auto& files = *dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        files.setFocus();
+        MakeCurrent(dialog, "big.jpg");
+        QCoreApplication::processEvents();  // the load starts
+        // The window's thread has not decoded it: the selection is handled at once.
+        loadingOnceSelected = view.IsLoading() && PreviewSizeText(dialog).isEmpty();
+        QTest::keyClick(&files, Qt::Key_Down);
+        QTest::keyClick(&files, Qt::Key_Down);
+        currentAfterKeys = files.currentIndex().data().toString();
+        shown = ShownSizeText(dialog);
+        // The large picture's work ends without ever showing it.
+        QVERIFY(QTest::qWaitFor([] { return BackgroundThreadCount() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(PreviewSizeText(dialog), shown);
+    });
+    QVERIFY(loadingOnceSelected);
+    QCOMPARE(currentAfterKeys, QStringLiteral("c2.jpg"));
+    QCOMPARE(shown, QStringLiteral("120 x 90"));
+    QVERIFY(!sizesShown.contains(QSize(8688, 5792)));
+}
+
+void TestOpenPictureDialog::previewFollowsSelectionTypedNameAndFolder()
+{
+    WriteFileBytes(PathBytes(Path("a.jpg")), MakeJpeg({.width = 40, .height = 30}));
+    WriteFileBytes(PathBytes(Path("b.jpg")), MakeJpeg({.width = 50, .height = 40}));
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+    WriteFileBytes(PathBytes(Path("sub/c.jpg")), MakeJpeg({.width = 60, .height = 45}));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = PathBytes(Path("a.jpg"));
+    QStringList seen;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 3));
+        seen << ShownSizeText(dialog);
+        MakeCurrent(dialog, "b.jpg");
+        seen << ShownSizeText(dialog);
+        TypeFileName(dialog, "a.jpg");
+        seen << ShownSizeText(dialog);
+        TypeFileName(dialog, "sub/c.jpg");
+        seen << ShownSizeText(dialog);
+        MakeCurrent(dialog, "b.jpg");
+        seen << ShownSizeText(dialog);
+        FileList(dialog).clearSelection();
+        seen << ShownSizeText(dialog);
+        MakeCurrent(dialog, "b.jpg");
+        seen << ShownSizeText(dialog);
+        dialog.setDirectory(Path("sub"));
+        seen << ShownSizeText(dialog);
+        QVERIFY(WaitForFolder(dialog, Path("sub"), 1));
+        MakeCurrent(dialog, "c.jpg");
+        seen << ShownSizeText(dialog);
+    });
+    QCOMPARE(seen, (QStringList{"40 x 30", "50 x 40", "40 x 30", "60 x 45", "50 x 40", "", "50 x 40", "",
+                                "60 x 45"}));
+}
+
+void TestOpenPictureDialog::startsInTheFolderOfThePictureShown_data()
+{
+    QTest::addColumn<QString>("openedBy");
+    QTest::newRow("command line, relative path") << "command line";
+    QTest::newRow("drop") << "drop";
+}
+
+void TestOpenPictureDialog::startsInTheFolderOfThePictureShown()
+{
+    QFETCH(QString, openedBy);
+    QVERIFY(QDir(Folder()).mkdir("pictures"));
+    WriteFileBytes(PathBytes(Path("pictures/shown.jpg")), MakeJpeg({.width = 40, .height = 30}));
+
+    TfrmMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (openedBy == u"command line") {
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(Folder()));
+        OpenFromCommandLine(window, "pictures/shown.jpg");
+        QVERIFY(QDir::setCurrent(working));
+    } else {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(Path("pictures/shown.jpg"))});
+        QWidget& target = *window.Image1;
+        const QPoint point = target.rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &enter);
+        QDropEvent drop(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &drop);
+        delete data;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("shown.jpg"), 30000);
+
+    QString folder;
+    QString name;
+    QTimer poll;
+    WhenModal(poll, &window, [&](QWidget& modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&modal)) {
+            folder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        }
+        modal.close();
+    });
+    window.ToolButton1Click();
+    QCOMPARE(folder, QDir(Path("pictures")).absolutePath());
+    QCOMPARE(name, QStringLiteral("shown.jpg"));
+}
+
+void TestOpenPictureDialog::firstSizeShowsNamesSizesAndTypesWhole_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("usual font") << 0;
+    QTest::newRow("larger font") << 10;
+}
+
+void TestOpenPictureDialog::firstSizeShowsNamesSizesAndTypesWhole()
+{
+    QFETCH(int, pointSize);
+    const QFont usual = QApplication::font();
+    if (pointSize > 0) {
+        QFont larger = usual;
+        larger.setPointSize(pointSize);
+        QApplication::setFont(larger);
+    }
+    WriteFile(Path("holiday-2024-08-17-beach.jpg"), QByteArray(231936, 'x'));  // 226.5 KiB
+    WriteFile(Path("a.jpg"), QByteArray(1234567, 'x'));
+    WriteFile(Path("scan-0001.bmp"), QByteArray(5000, 'x'));
+    QVERIFY(QDir(Folder()).mkdir("sub"));
+
+    TOpenPictureDialog openDialog;
+    openDialog.Filter = kPictureFilter;
+    openDialog.FileName = PathBytes(Path("a.jpg"));
+    bool whole = false;
+    QString cut;
+    QRect frame;
+    RunDialog(openDialog, [&](QFileDialog& dialog) {
+        QVERIFY(WaitForFolder(dialog, Folder(), 4));
+        auto& files = *dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(files.isVisible());
+        const QAbstractItemView& cells = files;
+        const QHeaderView& header = *files.header();
+        // Every name, size and type fits its column, and the columns fit the list.
+        whole = QTest::qWaitFor([&] {
+            cut.clear();
+            for (int column = 0; column <= 2; ++column)
+                if (cells.sizeHintForColumn(column) > files.columnWidth(column))
+                    cut += QStringLiteral("column %1 (%2 > %3) ")
+                               .arg(column)
+                               .arg(cells.sizeHintForColumn(column))
+                               .arg(files.columnWidth(column));
+            if (header.sectionViewportPosition(2) + header.sectionSize(2) > files.viewport()->width())
+                cut += QStringLiteral("beyond the list (%1 > %2)")
+                           .arg(header.sectionViewportPosition(2) + header.sectionSize(2))
+                           .arg(files.viewport()->width());
+            return cut.isEmpty();
+        });
+        frame = dialog.frameGeometry();
+    });
+    QApplication::setFont(usual);
+    QVERIFY2(whole, qPrintable(cut));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+}
+
 void TestOpenPictureDialog::largerPreviewOpensWindow()
 {
     SavePicture(Path("photo.bmp"), QSize(1600, 1200), "BMP");
 
     TOpenPictureDialog openDialog;
     openDialog.Filter = kPictureFilter;
-    openDialog.FileName = Bytes(Path("photo.bmp"));
+    openDialog.FileName = PathBytes(Path("photo.bmp"));
     QString title;
     QSize windowSize;
     QSize paneDrawn;
@@ -644,13 +927,16 @@ void TestOpenPictureDialog::largerPreviewOpensWindow()
     bool wasModal = false;
     RunDialog(openDialog, [&](QFileDialog& dialog) {
         auto* pane = dialog.findChild<QWidget*>(QStringLiteral("PicturePreviewPane"));
-        paneDrawn = RedArea(*pane->findChild<QWidget*>(QStringLiteral("PreviewPicture"))).size();
+        QVERIFY(WaitForPreview(PreviewView(dialog)));
+        paneDrawn = DrawnArea(PreviewView(dialog)).size();
         WhenModal(*new QTimer(&dialog), &dialog, [&](QWidget& window) {
             wasModal = window.objectName() == QStringLiteral("LargerPreview");
             title = window.windowTitle();
             windowSize = window.size();
-            if (auto* view = window.findChild<QWidget*>(QStringLiteral("LargerPreviewPicture")))
-                largerDrawn = RedArea(*view);
+            if (auto* view = window.findChild<FittedPictureView*>(QStringLiteral("LargerPreviewPicture"))) {
+                WaitForPreview(*view);
+                largerDrawn = DrawnArea(*view);
+            }
             window.close();
         });
         auto* button = pane->findChild<QPushButton*>(QStringLiteral("LargerPreviewButton"));

@@ -1,0 +1,103 @@
+#include "platform/dialog/preview_loader.h"
+
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/decode_memory.h"
+
+#include <atomic>
+#include <type_traits>
+
+struct PreviewLoader::Task {
+    // Set once the preview is no longer wanted, or has been handed over.
+    std::atomic<bool> stop{false};
+    Done done;  // window's thread only
+};
+
+namespace {
+
+// Whether start() got a thread going: a thread that cannot start is reported by
+// a false return or by a throw, and neither may unwind into Qt.
+template <typename Start>
+bool Started(Start start)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Start>>) {
+            start();
+            return true;
+        } else {
+            return static_cast<bool>(start());
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+template <typename Task>
+bool StartWork(std::function<void()> work, const std::shared_ptr<Task>& task)
+{
+    return Started([&] { return RunInBackground(std::move(work), [task] { task->stop.store(true); }); });
+}
+
+// Worker: a call that cannot be queued loses the preview, nothing more.
+void Post(std::function<void()> call)
+{
+    try {
+        PostToWindow(std::move(call));
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool PreviewLoader::Load(const std::string& path, QSize box, Done done)
+{
+    Cancel();
+    auto task = std::make_shared<Task>();
+    task->done = std::move(done);
+    auto read = [task, path, box] {
+        PreviewSource source = ReadPreviewSource(path, box);
+        if (!task->stop.load())
+            Post([task, source = std::move(source)] { Decide(task, source); });
+    };
+    if (!StartWork(std::move(read), task))
+        return false;
+    task_ = std::move(task);
+    return true;
+}
+
+void PreviewLoader::Cancel()
+{
+    if (task_)
+        task_->stop.store(true);
+    task_.reset();
+}
+
+// Window's thread: only here may the memory rule be asked, and the decoding
+// starts only when it fits.
+void PreviewLoader::Decide(const std::shared_ptr<Task>& task, PreviewSource source)
+{
+    if (task->stop.load())
+        return;
+    if (!source.bytes || !FitsDecodingMemory(source.memory)) {
+        Finish(task, {});
+        return;
+    }
+    auto decode = [task, source = std::move(source)] {
+        PreviewPicture picture = DecodePreview(source, task->stop);
+        if (!task->stop.load())
+            Post([task, picture = std::move(picture)] { Finish(task, picture); });
+    };
+    if (!StartWork(std::move(decode), task))
+        Finish(task, {});
+}
+
+void PreviewLoader::Finish(const std::shared_ptr<Task>& task, PreviewPicture picture)
+{
+    if (task->stop.exchange(true))
+        return;
+    const Done done = std::move(task->done);
+    try {
+        done(std::move(picture));
+    } catch (...) {
+        // Showing a preview fails quietly: the dialog goes on without it.
+    }
+}
