@@ -1,9 +1,9 @@
 // Arbitrary bytes taken the way the viewer takes a file: written to disk, loaded by
-// the probe and by the shown picture, then painted whole (the decoding paint) and
-// painted again; then shown once more, decoding on its own thread, and replaced
-// after a number of event-loop turns the input chooses (anywhere from before the
-// first row to after the end); last, prepared as the next picture and changed on
-// disk before it is shown again. Our failure classes are expected outcomes; anything else that
+// the probe and by the shown picture, then painted (the decoding paint: whole when
+// small, else at two corners) and painted again; then shown once more, decoding on
+// its own thread, and replaced after a number of event-loop turns the input
+// chooses (anywhere from before the first row to after the end); last, prepared as
+// the next picture and changed on disk before it is shown again. Our failure classes are expected outcomes; anything else that
 // escapes, and any broken promise checked below, is a crash.
 #include "platform/failures.h"
 #include "platform/decoding/background_work.h"
@@ -28,9 +28,12 @@
 
 namespace {
 
-// Larger pictures go through both loads but are not decoded: one run stays far
-// inside the fuzzer's time and memory limits.
-constexpr std::int64_t kMaxDecodedPixels = std::int64_t{1} << 20;
+// Pictures up to this size are painted and their bitmap made whole; larger ones
+// (up to the 65500 x 65500 a header may declare) are painted at their top left and
+// bottom right corners only, as a window would show them: a small file declaring a
+// huge picture must stay inside the fuzzer's memory limit (scripts/test-fuzz).
+constexpr std::int64_t kMaxWholePixels = std::int64_t{1} << 20;
+constexpr int kCornerSide = 256;
 
 std::string folder;
 std::string filePath;
@@ -60,12 +63,12 @@ void WriteInput(const std::uint8_t* data, std::size_t size)
     close(fd);
 }
 
-// The paint of the picture area, minus the widget: the whole picture is visible.
-// True when it failed with one of our failures.
-bool PaintFails(TGraphic& picture, QPainter& painter)
+// The paint of the picture area, minus the widget: the visible part given. True
+// when it failed with one of our failures.
+bool PaintFails(TGraphic& picture, QPainter& painter, const QRect& visible)
 {
     try {
-        picture.Draw(painter, QRect(0, 0, picture.Width(), picture.Height()));
+        picture.Draw(painter, visible);
     } catch (const Exception&) {
         return true;
     }
@@ -167,18 +170,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shown || shown->Width() != probe.Width() || shown->Height() != probe.Height())
         __builtin_trap();
     const std::int64_t pixels = std::int64_t{shown->Width()} * shown->Height();
-    if (pixels == 0 || pixels > kMaxDecodedPixels)
+    if (pixels == 0)
         return 0;
+    const bool whole = pixels <= kMaxWholePixels;
+    const QRect everything(0, 0, shown->Width(), shown->Height());
+    const QRect topLeft = whole ? everything : QRect(0, 0, kCornerSide, kCornerSide) & everything;
+    const QRect bottomRight = QRect(everything.bottomRight() - QPoint(kCornerSide - 1, kCornerSide - 1),
+                                    QSize(kCornerSide, kCornerSide)) & everything;
 
-    QImage target(shown->Width(), shown->Height(), QImage::Format_RGB32);
+    // Painted where the picture lies; a target as large as the picture only when small.
+    QImage target(whole ? everything.size() : QSize(kCornerSide, kCornerSide), QImage::Format_RGB32);
     QPainter painter(&target);
-    const bool failed = PaintFails(*shown, painter);
+    const bool failed = PaintFails(*shown, painter, topLeft);
     // A decoding that got its bitmap has the header's size, whatever it met later.
-    const QImage& bitmap = shown->Bitmap();
-    if (bitmap.isNull() ? !failed : bitmap.size() != QSize(shown->Width(), shown->Height()))
+    const QImage& bitmap = whole ? shown->Bitmap() : shown->BitmapSoFar();
+    if (bitmap.isNull() ? !failed : bitmap.size() != everything.size())
         __builtin_trap();
     // A failed decoding is reported once; later paints draw what was kept.
-    if (PaintFails(*shown, painter))
+    if (PaintFails(*shown, painter, bottomRight))
         __builtin_trap();
     ShowInBackgroundAndReplace(static_cast<int>(size % 13));
     PrepareThenChange(data, size);

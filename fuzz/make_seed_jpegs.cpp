@@ -30,5 +30,21 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, recipe] : seeds)
         WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(recipe));
+    // Small files declaring the largest pictures, their data ending in the first
+    // scan: cut there, cut and closed by an end marker.
+    const std::vector<std::pair<const char*, JpegRecipe>> huge{
+        {"huge-baseline", {32, 24}},
+        {"huge-restarts", {48, 32, JpegColors::Rgb, false, 0, 3}},
+        {"huge-grayscale", {29, 17, JpegColors::Grayscale}},
+        {"huge-progressive", {32, 24, JpegColors::Rgb, true}},
+    };
+    for (const auto& [name, recipe] : huge) {
+        const Bytes declared = WithDeclaredSize(MakeJpeg(recipe), 65500, 65500);
+        const std::size_t scan = ScanDataOffset(declared);
+        Bytes cut = Truncated(declared, scan + 16);
+        WriteFileBytes(folder + "/" + name + "-cut.jpg", cut);
+        cut.insert(cut.end(), {0xFF, 0xD9});
+        WriteFileBytes(folder + "/" + name + "-ended.jpg", cut);
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/decoding/decode_job.h"
 
 #include "platform/failures.h"
+#include "platform/decoding/data_reach.h"
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/steady_rows.h"
 
@@ -105,11 +106,17 @@ void DecodeJob::Decode()
     auto prepare = [this](j_decompress_ptr info) {
         jpeg_read_header(info, TRUE);
         ApplyDecodeSettings(info, settings_);
-        // Progressive pictures read their scans under our control (see ReadScans).
-        info->buffered_image = info->progressive_mode && !info->quantize_colors;
     };
     decompressor.Run(prepare);
     const jpeg_decompress_struct& info = decompressor.Info();
+    // Read from the bytes before libjpeg reads any of the scans.
+    reach_ = AssessDataReach(info);
+    if (reach_ == DataReach::Unbounded)
+        throw EOutOfMemory();  // refused at load already; the file changed since
+    if (info.progressive_mode || info.comps_in_scan < info.num_components)
+        JpegDecompressor::CheckScanCount(CountScans(info));
+    // Progressive pictures read their scans under our control (see ReadScans).
+    decompressor.Info().buffered_image = info.progressive_mode && !info.quantize_colors;
     // The target was made from the same bytes and settings; anything else would
     // write past it.
     if (static_cast<int>(info.output_width) != target_.width || static_cast<int>(info.output_height) != target_.height)
@@ -136,7 +143,7 @@ void DecodeJob::Decode()
             throw DecodeStopped();
         decompressor.Run(reader);
         const int rows = static_cast<int>(info.output_scanline);
-        if (!watch && decompressor.EndOfData().seen)
+        if (!watch && MayStopAtEndOfData(decompressor.EndOfData()))
             watch.emplace(info, decompressor.EndOfData());
         if (watch) {
             // Nothing is left in the data: the rest of the rows are made when wanted.
@@ -145,6 +152,8 @@ void DecodeJob::Decode()
                 PublishRows(rows);
                 return;
             }
+            if (steady_.period == 0 && !watch->Watching() && reach_ == DataReach::UpToItsEnd)
+                throw EOutOfMemory();  // the rest would cost what the file declares
         }
         PublishRows(rows);
     }
@@ -177,11 +186,19 @@ void DecodeJob::ReadScans(JpegDecompressor& decompressor)
         decompressor.Run(consume);
         const EndOfDataPoint& end = decompressor.EndOfData();
         if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED
-            || (end.seen && end.scan == 1 && end.componentsInScan == info.num_components))
+            || (MayStopAtEndOfData(end) && end.scan == 1 && end.componentsInScan == info.num_components))
             break;
     }
     auto output = [](j_decompress_ptr info) { jpeg_start_output(info, info->input_scan_number); };
     decompressor.Run(output);
+}
+
+// At the end of the file nothing is left to read. At any other marker a full
+// decoding would still read on after the scan (and may fail there): only a file
+// out of proportion to its data stops there, since it could not be decoded whole.
+bool DecodeJob::MayStopAtEndOfData(const EndOfDataPoint& end) const
+{
+    return end.seen && (end.endOfFile || reach_ == DataReach::UpToItsEnd);
 }
 
 void DecodeJob::PublishRows(int rows)

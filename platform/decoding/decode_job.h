@@ -6,6 +6,7 @@
 // started it can go at any time: it stops the job and leaves without waiting.
 #include "platform/files/file_bytes.h"
 #include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/data_reach.h"
 #include "platform/decoding/decode_settings.h"
 #include "platform/decoding/steady_rows.h"
 
@@ -29,6 +30,7 @@ struct DecodeTarget {
 };
 
 class JpegDecompressor;
+struct EndOfDataPoint;
 
 class DecodeJob {
 public:
@@ -71,6 +73,7 @@ public:
 private:
     void Decode();
     void ReadScans(JpegDecompressor& decompressor);
+    bool MayStopAtEndOfData(const EndOfDataPoint& end) const;
     void PublishRows(int rows);
     void Announce(bool force);
     static void NoteProgress(const jpeg_decompress_struct& info, void* context);
@@ -80,6 +83,7 @@ private:
     const DecodeTarget target_;
     const std::uint64_t libjpegMemory_;
     std::function<void()> onChange_;
+    DataReach reach_ = DataReach::Whole;  // decoding thread only
 
     std::atomic<bool> stop_{false};
     std::atomic<int> rowsDone_{0};

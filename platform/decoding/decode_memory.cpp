@@ -1,5 +1,6 @@
 #include "platform/decoding/decode_memory.h"
 
+#include "platform/decoding/data_reach.h"
 #include "platform/files/available_memory.h"
 
 namespace {
@@ -23,6 +24,8 @@ bool NeedsCoefficientBuffer(const jpeg_decompress_struct& info)
 
 std::uint64_t LibjpegWorkingMemory(const jpeg_decompress_struct& info)
 {
+    if (AssessDataReach(info) == DataReach::Unbounded)
+        return kBeyondAnyMemory;
     std::uint64_t bytes = 0;
     if (NeedsCoefficientBuffer(info)) {
         for (int i = 0; i < info.num_components; ++i) {
@@ -45,6 +48,8 @@ bool FitsDecodingMemory(std::uint64_t bytes)
     std::optional<std::uint64_t> available = AvailableMemory();
     if (available)
         *available += freeable;
+    if (bytes >= kBeyondAnyMemory)
+        return false;
     return !available || (*available >= kMemoryReserve && bytes <= *available - kMemoryReserve);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/decoding/jpeg_decompressor.h"
 
 #include "platform/failures.h"
+#include "platform/decoding/data_reach.h"
 
 #include <string>
 
@@ -46,6 +47,12 @@ JpegDecompressor::JpegDecompressor(const unsigned char* data, std::size_t size) 
     Run(source);
 }
 
+void JpegDecompressor::CheckScanCount(int scans)
+{
+    if (scans > kMaxScans)
+        throw EJPEG(std::string(kTooManyScans));
+}
+
 JpegDecompressor::~JpegDecompressor()
 {
     jpeg_destroy_decompress(&info_);
@@ -75,15 +82,22 @@ void JpegDecompressor::LeaveStep(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
-// Warnings stay silent; where the data ran out is remembered.
+// Warnings stay silent; where the data ended is remembered. The source warns when
+// the file runs out (and then hands over an end marker); the Huffman decoders warn
+// when they have used up the bits before a marker.
 void JpegDecompressor::NoteWarning(j_common_ptr info, int level)
 {
     EndOfDataPoint& point = reinterpret_cast<ErrorTrap*>(info->err)->endOfData;
-    if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF || point.seen || info->is_decompressor == FALSE)
+    if (level >= 0 || point.seen || info->is_decompressor == FALSE)
         return;
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    point = {true, decompress->input_scan_number, decompress->comps_in_scan, decompress->MCUs_per_row,
-             decompress->restart_interval, decompress->input_iMCU_row};
+    const int code = info->err->msg_code;
+    constexpr int kEoi = 0xD9;
+    const bool endOfFile = code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && decompress->unread_marker == kEoi);
+    if (!endOfFile
+        && !(code == JWRN_HIT_MARKER && EndsScanData(decompress->unread_marker, decompress->restart_interval)))
+        return;
+    point = {true, decompress->input_scan_number, decompress->comps_in_scan, decompress->input_iMCU_row, endOfFile};
 }
 
 void JpegDecompressor::Monitor(j_common_ptr info)

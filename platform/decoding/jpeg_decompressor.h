@@ -8,15 +8,16 @@
 
 #include <jpeglib.h>
 
-// Where libjpeg was when it warned that the data ended early; from then on it
-// decodes every block from zero coefficients.
+// Where libjpeg was when the scan's data ended for good: the file ran out, or the
+// entropy decoder stopped at a marker it will not read past (see EndsScanData).
+// From then on it decodes every block of that scan from zero coefficients.
 struct EndOfDataPoint {
     bool seen = false;
     int scan = 0;  // input_scan_number: 1 for the first scan
     int componentsInScan = 0;
-    JDIMENSION mcusPerRow = 0;
-    unsigned int restartInterval = 0;
     JDIMENSION iMcuRow = 0;  // the input's iMCU row at the warning
+    // The end of the file itself, or an end marker (EOI): nothing else follows.
+    bool endOfFile = false;
 };
 
 // Thrown by Run when the decoding was stopped through its stop flag: never a
@@ -46,6 +47,9 @@ public:
         progressContext_ = context;
     }
     const EndOfDataPoint& EndOfData() const { return trap_.endOfData; }
+    // Fails as libjpeg's own scan limit would, before the first of `scans` scans is
+    // read: a hostile file cannot make the decoding take a hundred passes first.
+    static void CheckScanCount(int scans);
 
     // Runs step(&Info()) with libjpeg's errors caught. libjpeg is C: an error leaves
     // the step by longjmp, and EJPEG is thrown only after the step's frames are

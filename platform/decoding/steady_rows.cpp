@@ -1,15 +1,13 @@
 #include "platform/decoding/steady_rows.h"
 
 #include <cstring>
-#include <numeric>
 
 namespace {
 
-// Longer periods are not worth proving: the decoding simply goes on.
-constexpr int kLongestPeriod = 256;
-// The iMCU row being read at the warning, the one after (fancy upsampling and
-// block smoothing reach that far) and a spare.
-constexpr int kSettlingImcuRows = 3;
+// The iMCU row being read at the warning, the next one (fancy upsampling reaches
+// that far), two more (block smoothing of progressive scans looks two block rows
+// away, and a block row of subsampled chroma is an iMCU row) and spares.
+constexpr int kSettlingImcuRows = 6;
 
 }  // namespace
 
@@ -18,23 +16,12 @@ SteadyRowsWatch::SteadyRowsWatch(const jpeg_decompress_struct& info, const EndOf
     if (!point.seen || point.scan != 1 || point.componentsInScan != info.num_components || info.arith_code
         || info.quantize_colors)
         return;
-    const int imcuHeight = info.max_v_samp_factor * info.min_DCT_scaled_size;
-    int periodMcuRows = 1;
-    if (point.restartInterval > 0) {
-        // After each restart marker the decoder reads one MCU of zero bits from the
-        // same reset state: the same MCU wherever a restart falls. Non-interleaved
-        // scans have MCU rows of one block row, iMCU rows only with one row a block.
-        if (point.componentsInScan == 1 && info.max_v_samp_factor != 1)
-            return;
-        const long interval = static_cast<long>(point.restartInterval);
-        periodMcuRows = static_cast<int>(interval / std::gcd(interval, static_cast<long>(point.mcusPerRow)));
-        if (periodMcuRows > kLongestPeriod)
-            return;
-    }
-    period_ = periodMcuRows * imcuHeight;
-    if (period_ <= 0 || period_ > kLongestPeriod)
+    // Zero blocks everywhere: one iMCU row repeats (its rows may differ from each
+    // other only through upsampling, which is the same in every such row).
+    period_ = info.max_v_samp_factor * info.min_DCT_scaled_size;
+    if (period_ <= 0)
         return;
-    settledFrom_ = (static_cast<int>(point.iMcuRow) + kSettlingImcuRows) * imcuHeight;
+    settledFrom_ = (static_cast<int>(point.iMcuRow) + kSettlingImcuRows) * period_;
     watching_ = true;
 }
 

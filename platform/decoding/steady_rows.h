@@ -1,8 +1,9 @@
 #pragma once
-// A file that ends early costs what it holds, not what it declares. Once libjpeg has
-// run out of data in the first scan, every later block decodes from zero
-// coefficients, so the rows below repeat: all the same, or with the period of the
-// restart markers. The watch proves the repetition on decoded rows and says when
+// A file that ends early costs what it holds, not what it declares. Once libjpeg's
+// Huffman decoder has come to the end of the data in the first scan (the file ran
+// out, or it stopped at a marker it reads no further than), every later block of
+// that scan decodes from zero coefficients, restart markers or not: the rows below
+// are all the same. The watch checks the repetition on decoded rows and says when
 // decoding may stop; the rest of the bitmap is then filled from the repeating rows
 // when, and only when, those rows are wanted.
 #include "platform/decoding/jpeg_decompressor.h"
@@ -18,13 +19,15 @@ struct SteadyRows {
 class SteadyRowsWatch {
 public:
     // Whether the repetition can be proven for this decompression (started, with
-    // its data run out at point): Huffman-coded, unquantised output, the data
-    // ended in a first scan that holds every component.
+    // its data ended at point): Huffman-coded, unquantised output, the data ended
+    // in a first scan that holds every component.
     SteadyRowsWatch(const jpeg_decompress_struct& info, const EndOfDataPoint& point);
 
     // After rows have been decoded into the bitmap: the repetition, once proven.
     // An unproven check gives up for good (the decoding then goes on to the end).
     SteadyRows Check(const unsigned char* bits, std::size_t bytesPerLine, std::size_t rowBytes, int rows);
+    // Still waiting for rows enough to check.
+    bool Watching() const { return watching_; }
 
 private:
     bool watching_ = false;

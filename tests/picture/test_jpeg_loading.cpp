@@ -263,9 +263,16 @@ void JpegLoadingTest::memoryRule_data()
     const qulonglong coefficients = (2500ULL * 2500 + 2 * 1250ULL * 1250) * 128;
     // The two-pass quantiser keeps the picture at 3 bytes a pixel and a histogram.
     const qulonglong quantiser = 3ULL * side * side + 32 * 64 * 32 * 2;
-    const Bytes baseline = WithDeclaredSize(MakeJpeg({64, 48}), side, side);
-    const Bytes progressive = WithDeclaredSize(MakeJpeg({64, 48, JpegColors::Rgb, true}), side, side);
-    const Bytes gray = WithDeclaredSize(MakeJpeg({64, 48, JpegColors::Grayscale}), side, side);
+    // Followed by as many bytes as such a picture could take, so that the file is
+    // not refused for declaring far more than it holds.
+    const auto declaring = [](Bytes data) {
+        data = WithDeclaredSize(std::move(data), side, side);
+        data.resize(data.size() + 2'000'000);
+        return data;
+    };
+    const Bytes baseline = declaring(MakeJpeg({64, 48}));
+    const Bytes progressive = declaring(MakeJpeg({64, 48, JpegColors::Rgb, true}));
+    const Bytes gray = declaring(MakeJpeg({64, 48, JpegColors::Grayscale}));
     QTest::newRow("baseline: the bitmap") << baseline << false << rgbBitmap;
     QTest::newRow("progressive: coefficients and bitmap") << progressive << false << coefficients + rgbBitmap;
     QTest::newRow("8-bit colour: quantiser and bitmap")
