@@ -25,11 +25,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             if (line.complaint.empty())
                 line.complaint = "unknown option '" + argument + "'";
-        } else if (line.path) {
-            if (line.complaint.empty())
-                line.complaint = "one file or folder at a time: '" + argument + "' is one too many";
         } else {
-            line.path = argument;
+            line.paths.push_back(argument);
         }
     }
     if (!line.complaint.empty())
@@ -39,11 +36,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string UsageText()
 {
-    return "Usage: orlavo [OPTION]... [--] [FILE | FOLDER]\n"
+    return "Usage: orlavo [OPTION]... [--] [FILE... | FOLDER]\n"
            "Show a JPEG picture and step through the .jpg files of its folder.\n"
            "\n"
-           "  FILE        open this picture; the .jpg files of its folder become the list\n"
-           "  FOLDER      open the first picture the folder lists\n"
+           "  FILE        open this picture; the .jpg files of its folder, in name order,\n"
+           "              become the list, even when the picture itself cannot be shown\n"
+           "  FILE...     several pictures: they become the list, in the order given,\n"
+           "              starting at the first that can be shown\n"
+           "  FOLDER      open the first picture of the folder, in name order, that can be\n"
+           "              shown\n"
            "  -h, --help  show this help and exit\n"
            "  --version   show the version and exit\n"
            "  --          end of options: what follows is a file name\n"

@@ -1,8 +1,7 @@
 #pragma once
 // The program's own command line, read after Qt has taken its options out:
-// at most one picture file or folder to open, --help, --version and "--".
+// picture files or one folder to open, --help, --version and "--".
 // Arguments stay bytes: a file name need not be valid UTF-8.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +9,7 @@
 struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
-    std::optional<std::string> path;  // Run: the file or folder to open, if any
+    std::vector<std::string> paths;  // Run: the files or the folder to open, in the order given
     std::string complaint;            // Refuse: what is wrong, for standard error
 };
 

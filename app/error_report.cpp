@@ -16,20 +16,24 @@ void ShowErrorReport(const std::string& message)
     box.exec();
 }
 
-void RunGuarded(const std::function<void()>& handler)
+std::optional<std::string> FailureOf(const std::function<void()>& handler)
 {
-    std::string failure;
     try {
         handler();
-        return;
+        return std::nullopt;
     } catch (const Exception& error) {
-        failure = error.message();
+        return error.message();
     } catch (const std::bad_alloc&) {
-        failure = EOutOfMemory().message();
+        return EOutOfMemory().message();
     } catch (const std::exception& error) {
-        failure = error.what();
+        return std::string(error.what());
     }
+}
+
+void RunGuarded(const std::function<void()>& handler)
+{
     // Reported outside the catch, so the box's own event loop runs with no
     // exception in flight.
-    ShowErrorReport(failure);
+    if (const std::optional<std::string> failure = FailureOf(handler))
+        ShowErrorReport(*failure);
 }

@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     TfrmMain window;
     frmMain = &window;
     window.show();
-    if (line.path)
-        QTimer::singleShot(0, &window, [&window, path = *line.path] { OpenFromCommandLine(window, path); });
+    if (!line.paths.empty())
+        QTimer::singleShot(0, &window, [&window, paths = line.paths] { OpenFromCommandLine(window, paths); });
     const int status = QApplication::exec();
     frmMain = nullptr;
     return status;

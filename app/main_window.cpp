@@ -123,7 +123,8 @@ void TfrmMain::buildToolBar()
     ToolBar1->Place(ToolButton27, 58, button);
     ToolBar1->Place(ToolButton25, 83, button);
     ToolBar1->Place(ToolButton3, 108, 8);
-    ToolBar1->Place(Edit2, 116, 47);
+    // The counter box widens when its text would not show whole.
+    ToolBar1->Place(Edit2, 116, 47, TToolBar::Sizing::Grows);
     ToolBar1->Place(xpButton1, 163, 88);
     ToolBar1->Place(Label1, 251, 81);
     ToolBar1->Place(SpinEdit1, 332, 48);
@@ -131,6 +132,7 @@ void TfrmMain::buildToolBar()
 
     Edit2->setText(QStringLiteral("0/0"));
     Edit2->setReadOnly(true);
+    connect(Edit2, &TEdit::FittingWidthChanged, ToolBar1, &TToolBar::Arrange);
     xpButton1->SetCaption(QStringLiteral("Start Slideshow"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     SpinEdit1->SetMinValue(1);

@@ -3,15 +3,19 @@
 #include "app/command_line.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
-#include "platform/failures.h"
+#include "browse/prepare_next.h"
+#include "browse/show_picture.h"
+#include "platform/controls/t_edit.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -30,25 +34,92 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string FirstListedPicture(std::string folder)
+void ShowCounter(TfrmMain& window)
+{
+    window.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+}
+
+// list becomes the browsing list, at position; the counter follows.
+void Browse(TfrmMain& window, TStringList list, int32_t position)
+{
+    *PictureFiles = std::move(list);
+    PictureIndex = position;
+    ShowCounter(window);
+}
+
+// Shows the list's entries from the first on until one shows; those that do not
+// are passed over without a report. When none shows, the position stays before
+// the first, so next shows why.
+bool BrowseFromFirstThatShows(TfrmMain& window, TStringList list)
+{
+    Browse(window, std::move(list), 0);
+    for (int32_t position = 1; position <= PictureFiles->Count(); ++position) {
+        PictureIndex = position;
+        NoteStep(window, StepDirection::Forward);
+        if (!FailureOf([&] { ShowCurrentPicture(window); }))
+            return true;
+    }
+    PictureIndex = 0;
+    ShowCounter(window);
+    return false;
+}
+
+std::string WithoutTrailingSlash(const std::string& folder)
+{
+    return folder.size() > 1 && folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+void OpenFolder(TfrmMain& window, std::string folder)
 {
     if (!folder.ends_with('/'))
         folder += '/';
-    TStringList pictures;
-    ListFolderPictures(folder, pictures);
-    if (pictures.Count() == 0) {
-        const std::string shown = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-        throw EFOpenError("No pictures in folder \"" + shown + "\"");
+    TStringList listed;
+    ListFolderPictures(folder, listed);
+    const std::string shown = WithoutTrailingSlash(folder);
+    if (listed.Count() == 0) {
+        ShowErrorReport("No pictures in folder \"" + shown + "\"");
+        return;
     }
-    return pictures.Strings(0);
+    if (!BrowseFromFirstThatShows(window, std::move(listed)))
+        ShowErrorReport("No picture in folder \"" + shown + "\" can be shown");
+}
+
+void OpenFile(TfrmMain& window, const std::string& file)
+{
+    const std::optional<std::string> failure = FailureOf([&] { OpenPictureFile(window, file); });
+    if (!failure)
+        return;
+    // Its folder is there to browse all the same, from where the file would be.
+    TStringList listed;
+    ListFolderPictures(SplitPath(file).folder, listed);
+    if (listed.Count() > 0) {
+        int32_t position = 0;
+        FindPosition(listed, file, position);
+        Browse(window, std::move(listed), position);
+    }
+    ShowErrorReport(*failure);
+}
+
+void OpenFiles(TfrmMain& window, const std::vector<std::string>& files)
+{
+    TStringList list;
+    for (const std::string& file : files)
+        list.Add(file);
+    if (!BrowseFromFirstThatShows(window, std::move(list)))
+        ShowErrorReport("None of the pictures named on the command line can be shown");
 }
 
 }  // namespace
 
-void OpenFromCommandLine(TfrmMain& window, const std::string& path)
+void OpenFromCommandLine(TfrmMain& window, const std::vector<std::string>& paths)
 {
-    RunGuarded([&] {
-        const std::string named = FromWorkingFolder(path);
-        OpenPictureFile(window, IsFolder(named) ? FirstListedPicture(named) : named);
-    });
+    std::vector<std::string> named;
+    for (const std::string& path : paths)
+        named.push_back(FromWorkingFolder(path));
+    if (named.size() > 1)
+        OpenFiles(window, named);
+    else if (IsFolder(named.front()))
+        OpenFolder(window, named.front());
+    else
+        OpenFile(window, named.front());
 }

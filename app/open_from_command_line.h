@@ -1,10 +1,15 @@
 #pragma once
 // Opening the file or folder named on the command line, in the shown window.
+// Whatever happens, the list is left to browse with next and previous.
 #include <string>
+#include <vector>
 
 class TfrmMain;
 
-// A picture file opens as if chosen in the open dialog; a folder opens its first
-// listed picture. A relative path is taken from the working folder. Failures go
-// to the error report, as the dialog's do.
-void OpenFromCommandLine(TfrmMain& window, const std::string& path);
+// One picture file opens as if chosen in the open dialog; when it cannot be
+// shown, its failure is reported and its folder is listed all the same, with the
+// position on it. A folder shows its first listed picture that can be shown,
+// passing quietly over those that cannot. Several files become the list, in the
+// order given, starting at the first that can be shown. Relative paths are taken
+// from the working folder. paths is not empty.
+void OpenFromCommandLine(TfrmMain& window, const std::vector<std::string>& paths);

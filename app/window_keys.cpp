@@ -6,9 +6,12 @@
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_spin_edit.h"
 #include "platform/controls/t_timer.h"
+#include "platform/controls/t_scroll_box.h"
+#include "platform/controls/t_image.h"
 #include "platform/controls/t_xp_button.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QShortcut>
 
 #include <algorithm>
@@ -48,7 +51,7 @@ const std::vector<WindowKey>& WindowKeys()
          }},
         {"ExitKey", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [](TfrmMain& w) { w.ToolButton5Click(); }, true},
         // The view modes' keys (F11, Ctrl+0, Ctrl+F; Escape in full screen) live in
-        // app/view_mode_keys.
+        // view/view_mode_keys.
     };
     return keys;
 }
@@ -60,35 +63,102 @@ bool IsWindowKey(const QKeyEvent& event)
                        [&](const WindowKey& key) { return key.keys.contains(pressed); });
 }
 
-// Claims a control's own keys before the window's keys see them, and hands
-// every other window key to the window, whatever the control would make of it.
+// When a focused control keeps one of its keys rather than let the window have it.
+enum class Keeps { Always, WhileEdited };
+
+// Claims a control's own keys before the window's keys see them, and hands every
+// other window key to the window, whatever the control would make of it. For a
+// box kept WhileEdited, it also follows whether the user is editing the box.
 class OwnKeys : public QObject {
 public:
-    OwnKeys(QWidget* control, std::initializer_list<Qt::Key> keys) : QObject(control), keys_(keys)
+    OwnKeys(QWidget* control, Keeps keeps, std::initializer_list<Qt::Key> keys)
+        : QObject(control), keeps_(keeps), keys_(keys)
     {
         control->installEventFilter(this);
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            connect(box, &QLineEdit::textEdited, this, [this] { editing_ = true; });
     }
+
+    void EndEditing() { editing_ = false; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::ShortcutOverride)
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            editing_ = true;
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && std::find(keys_.begin(), keys_.end(), key->key()) != keys_.end()) {
-            key->accept();
+        case QEvent::FocusOut: {
+            // Another window in front, or the box's own context menu, leaves the
+            // box being edited.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                editing_ = false;
+            return false;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (endsEditing(*key))
+                editing_ = false;
+            else if (!key->text().isEmpty() && key->text().front().isPrint())
+                editing_ = true;
+            return false;
+        }
+        case QEvent::ShortcutOverride:
+            return claim(*static_cast<QKeyEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool endsEditing(const QKeyEvent& key)
+    {
+        return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
+    }
+
+    bool claim(QKeyEvent& key)
+    {
+        // A window key such as Escape never reaches the box as a key press.
+        if (endsEditing(key))
+            editing_ = false;
+        const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool kept = keeps_ == Keeps::Always || editing_;
+        if (kept && plain && std::find(keys_.begin(), keys_.end(), key.key()) != keys_.end()) {
+            key.accept();
             return true;
         }
-        if (IsWindowKey(*key)) {
-            key->ignore();
+        if (IsWindowKey(key)) {
+            key.ignore();
             return true;
         }
         return false;
     }
 
-private:
+    Keeps keeps_;
     std::vector<Qt::Key> keys_;
+    bool editing_ = false;
+};
+
+// A click on the picture area ends the editing of the boxes; the focus stays.
+class EndEditingOnClick : public QObject {
+public:
+    EndEditingOnClick(QWidget* area, std::vector<OwnKeys*> boxes) : QObject(area), boxes_(std::move(boxes))
+    {
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            for (OwnKeys* box : boxes_)
+                box->EndEditing();
+        return false;
+    }
+
+private:
+    std::vector<OwnKeys*> boxes_;
 };
 
 // The key's shortcut in `owner`'s window, acting on the main window.
@@ -115,8 +185,13 @@ void InstallWindowKeys(TfrmMain& window)
 {
     for (const WindowKey& key : WindowKeys())
         Bind(window, key, window);
-    new OwnKeys(window.SpinEdit1,
-                {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace, Qt::Key_Space});
-    new OwnKeys(window.Edit2, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End});
-    new OwnKeys(window.xpButton1, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
+    // The keys that each control keeps from the window.
+    new OwnKeys(window.xpButton1, Keeps::Always, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
+    auto* delay = new OwnKeys(window.SpinEdit1, Keeps::WhileEdited,
+                              {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace,
+                               Qt::Key_Space});
+    auto* counter = new OwnKeys(window.Edit2, Keeps::WhileEdited, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
+                                                                   Qt::Key_End});
+    for (QWidget* area : {static_cast<QWidget*>(window.ScrollBox1), static_cast<QWidget*>(window.Image1)})
+        new EndEditingOnClick(area, {delay, counter});
 }

@@ -10,12 +10,15 @@
 //   Escape                                stop a running slideshow
 //   Ctrl+Q                                exit
 //
-// They act in the whole window, except that the control with the focus keeps
-// the keys it uses itself: the spin box its text keys (Left, Right, Home, End,
-// Backspace, Space), the counter box its cursor keys (Left, Right, Home, End),
-// the slideshow button Space and Enter. Page Up and Down, the Alt-keys, F5,
-// Escape and the Ctrl-keys act wherever the focus is. The view modes' keys
-// (F11 full screen among them) are bound apart, in app/view_mode_keys.
+// They act wherever the focus is, the delay box and the counter box included,
+// with two exceptions: the focused slideshow button keeps Space and Return
+// (Enter), and a box that the user is editing keeps its editing keys (the
+// delay box Left, Right, Home, End, Backspace and Space; the counter box Left,
+// Right, Home and End). A box is being edited from a click into it or a typed
+// character until Return, Escape or the focus leaves it; a click on the
+// picture area ends the editing and leaves the focus where it is. Up and Down
+// always step the delay. The view modes' keys (F11 full screen among them)
+// are bound apart, in view/view_mode_keys.
 class QWidget;
 class TfrmMain;
 

@@ -1,5 +1,6 @@
-// What the open command does after the display (list the folder, find the opened
-// file, build the counter text), against a bare readdir loop over the same folder.
+// What the open command does after the display (list the folder in name order, find
+// the opened file, build the counter text), against a bare readdir loop over the same
+// folder. The listing alone must stay within 1.5 times the bare loop at 100,000 names.
 #include "bench_registry.h"
 
 #include "browse/core/browse_rules.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kRounds = 9;
+constexpr double kListingLimit = 1.5;  // listing / bare readdir loop, at 100,000 names
 
 // A temporary folder of `entries` entries, mostly JPEG names: every 25th name is
 // something else, every 1000th is a link to a picture, and one is a subfolder.
@@ -90,6 +92,13 @@ Outcome openCommandTail(const std::string& folder, const std::string& opened)
     return {static_cast<size_t>(list.Count()), CounterText(position, list.Count())};
 }
 
+Outcome listingOnly(const std::string& folder)
+{
+    TStringList list;
+    ListFolderPictures(folder, list);
+    return {static_cast<size_t>(list.Count()), {}};
+}
+
 Outcome plainReaddir(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -133,24 +142,33 @@ bool runSize(int entries)
     const std::string opened = folder.path() + name;
     const auto a = [&] { return openCommandTail(folder.path(), opened); };
     const auto b = [&] { return plainReaddir(folder.path()); };
+    const auto c = [&] { return listingOnly(folder.path()); };
 
-    Outcome outA, outB;
-    millisecondsOf(a, outA);  // warm the directory cache for both
+    Outcome outA, outB, outC;
+    millisecondsOf(a, outA);  // warm the directory cache for all
     millisecondsOf(b, outB);
-    std::vector<double> timesA, timesB;
+    millisecondsOf(c, outC);
+    std::vector<double> timesA, timesB, timesC;
     for (int round = 0; round < kRounds; ++round) {
         timesA.push_back(millisecondsOf(a, outA));
         timesB.push_back(millisecondsOf(b, outB));
+        timesC.push_back(millisecondsOf(c, outC));
     }
     const Spread sa = spreadOf(timesA);
     const Spread sb = spreadOf(timesB);
+    const Spread sc = spreadOf(timesC);
     std::printf("%7d entries: A (list + find + counter \"%s\"): %zu paths, median %.2f ms [%.2f .. %.2f]\n",
                 entries, outA.counter.c_str(), outA.entries, sa.median, sa.min, sa.max);
     std::printf("%7d entries: B (readdir + filter): %zu paths, median %.2f ms [%.2f .. %.2f]\n", entries,
                 outB.entries, sb.median, sb.min, sb.max);
-    std::printf("%7d entries: A/B = %.3f (%d interleaved rounds)\n", entries, sa.median / sb.median, kRounds);
+    std::printf("%7d entries: C (listing in name order): %zu paths, median %.2f ms [%.2f .. %.2f]\n", entries,
+                outC.entries, sc.median, sc.min, sc.max);
+    const double listingRatio = sc.median / sb.median;
+    std::printf("%7d entries: A/B = %.3f, C/B = %.3f (limit %.1f at 100000; %d interleaved rounds)\n", entries,
+                sa.median / sb.median, listingRatio, kListingLimit, kRounds);
     std::fflush(stdout);
-    return outA.counter.rfind("0 / ", 0) != 0;  // the opened file was found
+    const bool found = outA.counter.rfind("0 / ", 0) != 0;
+    return found && (entries < 100000 || listingRatio <= kListingLimit);
 }
 
 int runListing(int, char**)

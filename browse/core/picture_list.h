@@ -8,6 +8,7 @@ class TStringList {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     void Add(std::string path) { items_.push_back(std::move(path)); }
+    void Reserve(int count) { items_.reserve(static_cast<size_t>(count)); }
     void Clear() { items_.clear(); }
     // Fails with EStringListError for an index outside 0 .. Count() - 1.
     const std::string& Strings(int index) const;

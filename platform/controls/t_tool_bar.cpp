@@ -2,15 +2,30 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TToolBar::TToolBar(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
 }
 
-void TToolBar::Place(QWidget* item, int left, int width)
+void TToolBar::Place(QWidget* item, int left, int width, Sizing sizing)
 {
-    item->setGeometry(left, kEdgeWidth, width, kButtonHeight);
+    items_.push_back({item, left, width, sizing});
+    Arrange();
+}
+
+void TToolBar::Arrange()
+{
+    int shift = 0;
+    for (const Item& item : items_) {
+        int width = item.width;
+        if (item.sizing == Sizing::Grows)
+            width = std::max(width, item.widget->sizeHint().width());
+        item.widget->setGeometry(item.left + shift, kEdgeWidth, width, kButtonHeight);
+        shift += width - item.width;
+    }
 }
 
 void TToolBar::paintEvent(QPaintEvent*)

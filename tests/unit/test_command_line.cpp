@@ -69,42 +69,48 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<Action>("action");
-        QTest::addColumn<QByteArray>("path");  // "-" for none
+        QTest::addColumn<QByteArrayList>("paths");
         QTest::addColumn<QByteArray>("complaint");
 
-        QTest::newRow("nothing") << QByteArrayList{} << Action::Run << QByteArray("-") << QByteArray();
-        QTest::newRow("a file") << QByteArrayList{"a.jpg"} << Action::Run << QByteArray("a.jpg") << QByteArray();
+        QTest::newRow("nothing") << QByteArrayList{} << Action::Run << QByteArrayList{} << QByteArray();
+        QTest::newRow("a file") << QByteArrayList{"a.jpg"} << Action::Run << QByteArrayList{"a.jpg"} << QByteArray();
         QTest::newRow("bytes that are no UTF-8")
-            << QByteArrayList{"/p/\xff\xfe.jpg"} << Action::Run << QByteArray("/p/\xff\xfe.jpg") << QByteArray();
-        QTest::newRow("a lone dash is a name") << QByteArrayList{"-"} << Action::Run << QByteArray("-") << QByteArray();
+            << QByteArrayList{"/p/\xff\xfe.jpg"} << Action::Run << QByteArrayList{"/p/\xff\xfe.jpg"} << QByteArray();
+        QTest::newRow("a lone dash is a name")
+            << QByteArrayList{"-"} << Action::Run << QByteArrayList{"-"} << QByteArray();
         QTest::newRow("-- ends the options")
-            << QByteArrayList{"--", "--help"} << Action::Run << QByteArray("--help") << QByteArray();
-        QTest::newRow("-- once only") << QByteArrayList{"--", "--"} << Action::Run << QByteArray("--") << QByteArray();
-        QTest::newRow("--help") << QByteArrayList{"--help"} << Action::Help << QByteArray("-") << QByteArray();
-        QTest::newRow("-h") << QByteArrayList{"a.jpg", "-h"} << Action::Help << QByteArray("-") << QByteArray();
+            << QByteArrayList{"--", "--help"} << Action::Run << QByteArrayList{"--help"} << QByteArray();
+        QTest::newRow("-- once only")
+            << QByteArrayList{"--", "--"} << Action::Run << QByteArrayList{"--"} << QByteArray();
+        QTest::newRow("several files, in the order given, duplicates kept")
+            << QByteArrayList{"c.jpg", "a.jpg", "--", "-b.jpg", "c.jpg"} << Action::Run
+            << QByteArrayList{"c.jpg", "a.jpg", "-b.jpg", "c.jpg"} << QByteArray();
+        QTest::newRow("--help") << QByteArrayList{"--help"} << Action::Help << QByteArrayList{} << QByteArray();
+        QTest::newRow("-h") << QByteArrayList{"a.jpg", "-h"} << Action::Help << QByteArrayList{} << QByteArray();
         QTest::newRow("help wins over mistakes")
-            << QByteArrayList{"--bogus", "a", "b", "--help"} << Action::Help << QByteArray("-") << QByteArray();
-        QTest::newRow("--version") << QByteArrayList{"--version", "a.jpg"} << Action::Version << QByteArray("-")
+            << QByteArrayList{"--bogus", "a", "b", "--help"} << Action::Help << QByteArrayList{} << QByteArray();
+        QTest::newRow("--version") << QByteArrayList{"--version", "a.jpg"} << Action::Version << QByteArrayList{}
                                    << QByteArray();
         QTest::newRow("unknown long option")
-            << QByteArrayList{"--bogus", "a.jpg"} << Action::Refuse << QByteArray("a.jpg")
+            << QByteArrayList{"a.jpg", "--bogus", "b.jpg"} << Action::Refuse << QByteArrayList{"a.jpg", "b.jpg"}
             << QByteArray("unknown option '--bogus'");
         QTest::newRow("unknown short option")
-            << QByteArrayList{"-x"} << Action::Refuse << QByteArray("-") << QByteArray("unknown option '-x'");
-        QTest::newRow("two files") << QByteArrayList{"a.jpg", "b.jpg"} << Action::Refuse << QByteArray("a.jpg")
-                                   << QByteArray("one file or folder at a time: 'b.jpg' is one too many");
+            << QByteArrayList{"-x"} << Action::Refuse << QByteArrayList{} << QByteArray("unknown option '-x'");
     }
 
     void parse()
     {
         QFETCH(QByteArrayList, arguments);
         QFETCH(Action, action);
-        QFETCH(QByteArray, path);
+        QFETCH(QByteArrayList, paths);
         QFETCH(QByteArray, complaint);
 
         const CommandLine line = ParseCommandLine(split(arguments));
         QCOMPARE(line.action, action);
-        QCOMPARE(line.path ? QByteArray::fromStdString(*line.path) : QByteArray("-"), path);
+        QByteArrayList got;
+        for (const std::string& path : line.paths)
+            got << QByteArray::fromStdString(path);
+        QCOMPARE(got, paths);
         QCOMPARE(QByteArray::fromStdString(line.complaint), complaint);
     }
 
@@ -157,8 +163,6 @@ private slots:
         QTest::newRow("after Qt's options")
             << QStringList{"-platform", "offscreen", "-style", "fusion", "-x"}
             << QByteArray("orlavo: unknown option '-x'\n");
-        QTest::newRow("two files") << QStringList{"a.jpg", "b.jpg"}
-                                   << QByteArray("orlavo: one file or folder at a time: 'b.jpg' is one too many\n");
     }
 
     void wrongOptionsGetTheUsageOnStandardError()

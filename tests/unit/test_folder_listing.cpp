@@ -1,5 +1,5 @@
 // The folder listing on real folders: which entries are listed, under which bytes,
-// in which order.
+// in which order (by name, whatever the file system keeps).
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
 
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <ftw.h>
 #include <string>
@@ -68,18 +68,6 @@ QByteArrayList listed(const std::string& folder, TStringList list = {})
     return out;
 }
 
-// Every name of the folder in the file system's own order, read without the code under test.
-std::vector<std::string> readdirOrder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            names.emplace_back(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
 }  // namespace
 
 class TestFolderListing : public QObject {
@@ -120,24 +108,71 @@ private slots:
         QCOMPARE(symlink("l1.jpg", (folder / "l2.jpg").c_str()), 0);
         QCOMPARE(symlink("a.jpg", (folder / "linked.txt").c_str()), 0);
 
-        const QByteArrayList got = listed(folder.path());
-
         // Each expected name exactly once, under the folder part as given.
         std::vector<std::string> wanted;
         for (const std::string& name : expected)
             wanted.push_back(folder / name);
-        QByteArrayList sortedGot = got;
+        QByteArrayList sortedGot = listed(folder.path());
         QByteArrayList sortedWanted = toBytes(wanted);
         std::sort(sortedGot.begin(), sortedGot.end());
         std::sort(sortedWanted.begin(), sortedWanted.end());
         QCOMPARE(sortedGot, sortedWanted);
+    }
 
-        // In the file system's order, unsorted.
-        std::vector<std::string> inOrder;
-        for (const std::string& name : readdirOrder(folder.path()))
-            if (std::find(expected.begin(), expected.end(), name) != expected.end())
-                inOrder.push_back(folder / name);
-        QCOMPARE(got, toBytes(inOrder));
+    // Names made in an order of their own come back in name order, whatever
+    // order the file system keeps them in.
+    void listsInNameOrder_data()
+    {
+        QTest::addColumn<QByteArrayList>("inNameOrder");
+        QTest::newRow("letter case ignored")
+            << QByteArrayList{"a.jpg", "B.jpg", "c.JPG", "D.jpg", "e.jpg", "zz.jpg"};
+        QTest::newRow("equal but for case: byte order")
+            << QByteArrayList{"ABC.jpg", "ABc.jpg", "Abc.JPG", "Abc.jpg", "abc.jpg", "abd.jpg"};
+        QTest::newRow("the extension's dot before digits") << QByteArrayList{"a.jpg", "a1.jpg", "a10.jpg", "a2.jpg", "ab.jpg"};
+        QTest::newRow("digits before letters, no number order")
+            << QByteArrayList{"1.jpg", "10.jpg", "100.jpg", "2.jpg", "9.jpg", "A.jpg"};
+        // Letters count as capitals: the marks between Z and a in ASCII come after
+        // every letter.
+        QTest::newRow("marks between capitals and small letters")
+            << QByteArrayList{"IMG.jpg", "IMGa.jpg", "IMGz.jpg", "IMG_1.jpg", "img_2.jpg", "IMG~.jpg"};
+        QTest::newRow("high bytes after ASCII")
+            << QByteArrayList{"z.jpg", "\xc3\xa9.jpg", "\xc3\xa9t\xc3\xa9.jpg", "\xff.jpg"};
+        QTest::newRow("blank and marks") << QByteArrayList{" b.jpg", "!.jpg", "-a.jpg", "a b.jpg", "a-b.jpg", "ab.jpg"};
+    }
+    void listsInNameOrder()
+    {
+        QFETCH(QByteArrayList, inNameOrder);
+        ScratchFolder folder;
+        QVERIFY(folder.isValid());
+        // Created back to front and shuffled, so no file system order can pass by chance.
+        QByteArrayList made = inNameOrder;
+        std::reverse(made.begin(), made.end());
+        std::rotate(made.begin(), made.begin() + made.size() / 2, made.end());
+        for (const QByteArray& name : made)
+            QVERIFY2(makeFile(folder / name.toStdString()), name.constData());
+        QByteArrayList wanted;
+        for (const QByteArray& name : inNameOrder)
+            wanted << QByteArray::fromStdString(folder / name.toStdString());
+        QCOMPARE(listed(folder.path()), wanted);
+    }
+
+    // A folder larger than any in-memory directory block lists every picture, in
+    // name order, with links and the odd files passed over.
+    void largeFolderInNameOrder()
+    {
+        ScratchFolder folder;
+        QVERIFY(folder.isValid());
+        std::vector<std::string> wanted;
+        char name[32];
+        for (int i = 2999; i >= 0; --i) {
+            std::snprintf(name, sizeof name, i % 3 ? "p%04d.jpg" : "P%04d.JPG", i);
+            QVERIFY(makeFile(folder / name));
+            wanted.push_back(folder / name);
+            std::snprintf(name, sizeof name, "p%04d.png", i);
+            QVERIFY(makeFile(folder / name));
+        }
+        std::reverse(wanted.begin(), wanted.end());
+        QCOMPARE(listed(folder.path()), toBytes(wanted));
     }
 
     void appendsAfterWhatTheListHolds()

@@ -1,11 +1,14 @@
 // Opening what the command line names, in the shown window: a picture file (by
 // its full or relative path, or a name that is no UTF-8) opens as if chosen in
-// the open dialog; a folder opens its first listed picture; failures are
-// reported as the dialog's are and change nothing.
+// the open dialog, and one that cannot be shown still leaves its folder to
+// browse; a folder shows its first picture, in name order, that can be shown;
+// several files become the list in the order given. Whatever happens, next and
+// previous have something to step through.
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
 #include "browse/core/picture_list.h"
 #include "platform/controls/t_edit.h"
+#include "platform/controls/t_tool_bar.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
 
@@ -19,9 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Marks the opened-picture column: the folder's first listed picture.
-const QByteArray kFirstListed("<first>");
 
 // Written through the C library: Qt's file names are text and would not keep
 // the bytes of a name that is no UTF-8.
@@ -38,6 +38,17 @@ QByteArray withFolder(QByteArray text, const std::string& folder)
     return text.replace("<F>", QByteArray::fromStdString(folder));
 }
 
+// Arguments separated by "|", each with "<F>" for the fixture folder.
+std::vector<std::string> argumentsOf(const QByteArray& line, const std::string& folder)
+{
+    std::vector<std::string> arguments;
+    for (const QByteArray& argument : line.split('|'))
+        arguments.push_back(withFolder(argument, folder).toStdString());
+    return arguments;
+}
+
+const Bytes kNoPicture = BytesOf("this is no picture");
+
 }  // namespace
 
 class CommandLineOpenTest : public QObject {
@@ -48,15 +59,50 @@ private:
     std::unique_ptr<TfrmMain> window;
     QString workingFolder;
 
+    QStringList open(const QByteArray& line)
+    {
+        ModalCatcher catcher;
+        OpenFromCommandLine(*window, argumentsOf(line, folder->Path()));
+        QStringList reports;
+        for (int i = 0; i < catcher.count(); ++i)
+            reports << catcher.at(i).text;
+        return reports;
+    }
+
+    // The list as names in the fixture folder ("<F>/" taken off), the position,
+    // the counter and the caption.
+    QString state() const
+    {
+        const QByteArray prefix = QByteArray::fromStdString(folder->Path() + "/");
+        QStringList names;
+        for (int i = 0; i < PictureFiles->Count(); ++i) {
+            QByteArray entry = QByteArray::fromStdString(PictureFiles->Strings(i));
+            if (entry.startsWith(prefix))
+                entry = entry.mid(prefix.size());
+            names << QFile::decodeName(entry);
+        }
+        return QString("%1 | %2 | %3 | %4")
+            .arg(names.join(','))
+            .arg(PictureIndex)
+            .arg(window->Edit2->text(), window->windowTitle());
+    }
+
 private slots:
     void init()
     {
         workingFolder = QDir::currentPath();
         folder = std::make_unique<TempDir>();
         PictureIndex = 0;
-        for (const char* name : {"a1.jpg", "a2.jpg", "b\xff.jpg"})
+        // Made out of name order: the list follows the names.
+        for (const char* name : {"b\xff.jpg", "a2.jpg", "A1.jpg"})
             writeUnderByteName(folder->FilePath(name), MakeJpeg({.width = 40, .height = 30}));
-        ::mkdir(folder->FilePath("empty").c_str(), 0700);
+        for (const char* sub : {"empty", "broken", "mixed"})
+            ::mkdir(folder->FilePath(sub).c_str(), 0700);
+        folder->Write("broken/x.jpg", kNoPicture);
+        folder->Write("broken/y.jpg", kNoPicture);
+        folder->Write("mixed/c.jpg", MakeJpeg({}));
+        folder->Write("mixed/B.jpg", kNoPicture);
+        folder->Write("mixed/a.jpg", kNoPicture);
         window = std::make_unique<TfrmMain>();
         frmMain = window.get();
         window->show();
@@ -73,55 +119,89 @@ private slots:
 
     void opens_data()
     {
-        QTest::addColumn<QByteArray>("argument");     // <F> stands for the fixture folder
+        QTest::addColumn<QByteArray>("line");         // arguments split at "|"; <F> is the fixture folder
         QTest::addColumn<bool>("fromFixtureFolder");  // run with the fixture folder as working folder
-        QTest::addColumn<QByteArray>("opened");       // name in the fixture folder; empty when nothing opens
-        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QString>("state");           // list | position | counter | caption
+        QTest::addColumn<QByteArray>("report");       // empty for none
 
-        QTest::newRow("file") << QByteArray("<F>/a2.jpg") << false << QByteArray("a2.jpg") << QByteArray();
-        QTest::newRow("relative file") << QByteArray("a2.jpg") << true << QByteArray("a2.jpg") << QByteArray();
+        const QString folderList = QString::fromUtf8("A1.jpg,a2.jpg,b\uFFFD.jpg");
+        QTest::newRow("file") << QByteArray("<F>/a2.jpg") << false << folderList + " | 2 | 2 / 3 | a2.jpg"
+                              << QByteArray();
+        QTest::newRow("relative file")
+            << QByteArray("a2.jpg") << true << folderList + " | 2 | 2 / 3 | a2.jpg" << QByteArray();
         QTest::newRow("name that is no UTF-8")
-            << QByteArray("<F>/b\xff.jpg") << false << QByteArray("b\xff.jpg") << QByteArray();
-        QTest::newRow("folder") << QByteArray("<F>") << false << kFirstListed << QByteArray();
-        QTest::newRow("working folder") << QByteArray(".") << true << kFirstListed << QByteArray();
-        QTest::newRow("missing file") << QByteArray("<F>/gone.jpg") << false << QByteArray()
-                                      << QByteArray("Cannot open file \"<F>/gone.jpg\". No such file or directory.");
-        QTest::newRow("empty folder") << QByteArray("<F>/empty/") << false << QByteArray()
+            << QByteArray("<F>/b\xff.jpg") << false << folderList + QString::fromUtf8(" | 3 | 3 / 3 | b\uFFFD.jpg")
+            << QByteArray();
+        QTest::newRow("folder: first in name order")
+            << QByteArray("<F>") << false << folderList + " | 1 | 1 / 3 | A1.jpg" << QByteArray();
+        QTest::newRow("working folder")
+            << QByteArray(".") << true << folderList + " | 1 | 1 / 3 | A1.jpg" << QByteArray();
+        QTest::newRow("folder: the first that shows, quietly")
+            << QByteArray("<F>/mixed/") << false << "mixed/a.jpg,mixed/B.jpg,mixed/c.jpg | 3 | 3 / 3 | c.jpg"
+            << QByteArray();
+        QTest::newRow("folder where none shows")
+            << QByteArray("<F>/broken") << false << "broken/x.jpg,broken/y.jpg | 0 | 0 / 2 | Orlavo"
+            << QByteArray("No picture in folder \"<F>/broken\" can be shown.");
+        QTest::newRow("empty folder") << QByteArray("<F>/empty/") << false << " | 0 | 0/0 | Orlavo"
                                       << QByteArray("No pictures in folder \"<F>/empty\"");
+        QTest::newRow("missing file: its folder all the same")
+            << QByteArray("<F>/gone.jpg") << false << folderList + " | 0 | 0 / 3 | Orlavo"
+            << QByteArray("Cannot open file \"<F>/gone.jpg\". No such file or directory.");
+        QTest::newRow("missing file in a missing folder")
+            << QByteArray("<F>/nowhere/gone.jpg") << false << " | 0 | 0/0 | Orlavo"
+            << QByteArray("Cannot open file \"<F>/nowhere/gone.jpg\". No such file or directory.");
+        QTest::newRow("several files, in the order given")
+            << QByteArray("<F>/b\xff.jpg|a2.jpg|<F>/a2.jpg") << true
+            << QString::fromUtf8("b\uFFFD.jpg,a2.jpg,a2.jpg | 1 | 1 / 3 | b\uFFFD.jpg") << QByteArray();
+        QTest::newRow("several files: the first that shows, quietly")
+            << QByteArray("<F>/mixed/B.jpg|<F>/gone.jpg|<F>/a2.jpg|<F>/mixed/c.jpg") << false
+            << "mixed/B.jpg,gone.jpg,a2.jpg,mixed/c.jpg | 3 | 3 / 4 | a2.jpg" << QByteArray();
+        QTest::newRow("several files where none shows")
+            << QByteArray("<F>/gone.jpg|<F>/broken/x.jpg") << false << "gone.jpg,broken/x.jpg | 0 | 0 / 2 | Orlavo"
+            << QByteArray("None of the pictures named on the command line can be shown.");
     }
 
     void opens()
     {
-        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, line);
         QFETCH(bool, fromFixtureFolder);
-        QFETCH(QByteArray, opened);
+        QFETCH(QString, state);
         QFETCH(QByteArray, report);
         if (fromFixtureFolder)
             QVERIFY(QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(folder->Path()))));
 
-        ModalCatcher catcher;
-        OpenFromCommandLine(*window, withFolder(argument, folder->Path()).toStdString());
-        QStringList reports;
-        for (int i = 0; i < catcher.count(); ++i)
-            reports << catcher.at(i).text;
+        const QStringList reports = open(line);
+        QCOMPARE(this->state(), state);
+        QCOMPARE(reports, report.isEmpty() ? QStringList()
+                                           : QStringList{QString::fromLocal8Bit(withFolder(report, folder->Path()))});
+    }
 
-        if (opened.isEmpty()) {
-            QCOMPARE(reports, QStringList{QString::fromLocal8Bit(withFolder(report, folder->Path()))});
-            QCOMPARE(PictureFiles->Count(), 0);
-            QCOMPARE(PictureIndex, 0);
-            QCOMPARE(window->Edit2->text(), QStringLiteral("0/0"));
-            QCOMPARE(window->windowTitle(), QStringLiteral("Orlavo"));
-            return;
-        }
-        QCOMPARE(reports, QStringList());
-        QCOMPARE(PictureFiles->Count(), 3);
-        const std::string expected =
-            opened == kFirstListed ? PictureFiles->Strings(0) : folder->FilePath(opened.toStdString());
-        QVERIFY(PictureIndex >= 1);
-        QCOMPARE(QByteArray::fromStdString(PictureFiles->Strings(PictureIndex - 1)), QByteArray::fromStdString(expected));
-        QCOMPARE(window->Edit2->text(), QString("%1 / 3").arg(PictureIndex));
-        const std::string name = expected.substr(expected.rfind('/') + 1);
-        QCOMPARE(window->windowTitle(), QFile::decodeName(QByteArray::fromStdString(name)));
+    // A file that cannot be shown is reported once; its folder is listed with the
+    // position on it, and next and previous step from there.
+    void fileThatFailsLeavesItsFolderToBrowse()
+    {
+        folder->Write("a3.jpg", kNoPicture);
+        QCOMPARE(open("<F>/a3.jpg").size(), 1);
+        const QString list = QString::fromUtf8("A1.jpg,a2.jpg,a3.jpg,b\uFFFD.jpg");
+        QCOMPARE(state(), list + " | 3 | 3 / 4 | Orlavo");
+
+        ModalCatcher catcher;
+        window->ToolButton25->click();
+        QCOMPARE(state(), list + QString::fromUtf8(" | 4 | 4 / 4 | b\uFFFD.jpg"));
+        window->ToolButton27->click();  // back onto the broken one: it fails again
+        window->ToolButton27->click();
+        QCOMPARE(state(), list + " | 2 | 2 / 4 | a2.jpg");
+        QCOMPARE(catcher.count(), 1);
+    }
+
+    // Where none shows, the position stays before the first, so next shows why.
+    void folderWhereNoneShowsStepsToTheFirst()
+    {
+        open("<F>/broken");
+        ModalCatcher catcher;
+        window->ToolButton25->click();
+        QCOMPARE(PictureIndex, 1);
+        QCOMPARE(catcher.count(), 1);
     }
 };
 

@@ -1,13 +1,16 @@
-// The window's keys, pressed where the user has the focus: at start the spin
-// box, then the counter box and the slideshow button. Keys that act wherever
-// the focus is step, open, run the slideshow and exit; the focused control
-// keeps the keys it uses itself.
+// The window's keys, pressed where the user has the focus: at start the delay
+// box, then the counter box and the slideshow button. The keys step, open, run
+// the slideshow and exit wherever the focus is; only the focused slideshow
+// button keeps Space and Return, and a box the user is editing keeps its
+// editing keys until Return, Escape or the focus leaves it.
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "platform/controls/t_image.h"
+#include "platform/controls/t_scroll_box.h"
 #include "platform/controls/t_spin_edit.h"
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_xp_button.h"
@@ -144,11 +147,80 @@ private slots:
         QVERIFY(!window->Timer1->Enabled());
     }
 
-    void theSpinBoxKeepsItsTextKeys()
+    // Neither box is being edited until the user clicks into it or types: every
+    // browsing key steps from it, the delay box's keys at start included.
+    void plainKeysStepFromTheBoxes_data()
     {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        struct Step {
+            const char* name;
+            Qt::Key key;
+            int from, to;
+        };
+        const Step steps[] = {
+            {"Right", Qt::Key_Right, 2, 3},     {"Space", Qt::Key_Space, 2, 3},
+            {"Page Down", Qt::Key_PageDown, 2, 3}, {"Left", Qt::Key_Left, 2, 1},
+            {"Backspace", Qt::Key_Backspace, 3, 2}, {"Page Up", Qt::Key_PageUp, 3, 2},
+            {"Home", Qt::Key_Home, 3, 1},       {"End", Qt::Key_End, 2, 4},
+        };
+        for (const char* box : {"SpinEdit1", "Edit2"})
+            for (const Step& step : steps)
+                QTest::addRow("%s: %s", box, step.name) << QString(box) << int(step.key) << step.from << step.to;
+    }
+
+    void plainKeysStepFromTheBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        openFolderAt(from);
+        auto* control = window->findChild<QLineEdit*>(box);
+        if (control != window->SpinEdit1)
+            focus(control);
+        const QString delay = window->SpinEdit1->text();
+        QCOMPARE(press(key), QStringList());
+        QCOMPARE(shown(), shownAt(to));
+        QCOMPARE(window->SpinEdit1->text(), delay);
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+
+    // Clicked into, or typed into, the delay box keeps its editing keys until
+    // Return, Escape or the focus leaves it. Up and Down always step the delay.
+    void theDelayBoxKeepsItsKeysWhileEdited_data()
+    {
+        QTest::addColumn<QString>("startEditing");
+        QTest::addColumn<QString>("endEditing");
+        for (const char* start : {"click", "type"})
+            for (const char* end : {"Return", "Escape", "focus leaves"})
+                QTest::addRow("%s, then %s", start, end) << QString(start) << QString(end);
+    }
+
+    void theDelayBoxKeepsItsKeysWhileEdited()
+    {
+        QFETCH(QString, startEditing);
+        QFETCH(QString, endEditing);
         openFolderAt(2);
         TSpinEdit* spin = window->SpinEdit1;
-        spin->setText(QStringLiteral("25"));
+        press(Qt::Key_Up);
+        QCOMPARE(spin->text(), QStringLiteral("2"));
+        QCOMPARE(shown(), shownAt(2));
+
+        if (startEditing == "click") {
+            QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(3, spin->height() / 2));
+            spin->setText(QStringLiteral("25"));
+        } else {
+            press(Qt::Key_End);  // not yet edited: a step
+            QCOMPARE(shown(), shownAt(4));
+            spin->selectAll();
+            press(Qt::Key_2);
+            press(Qt::Key_5);
+        }
+        QCOMPARE(spin->text(), QStringLiteral("25"));
+        const QString before = shown();
         spin->setCursorPosition(2);
         press(Qt::Key_Left);
         QCOMPARE(spin->cursorPosition(), 1);
@@ -164,16 +236,33 @@ private slots:
         QCOMPARE(spin->text(), QStringLiteral("2"));
         press(Qt::Key_Up);
         QCOMPARE(spin->text(), QStringLiteral("3"));
+        QCOMPARE(shown(), before);
+
+        if (endEditing == "Return") {
+            press(Qt::Key_Return);
+        } else if (endEditing == "Escape") {
+            press(Qt::Key_Escape);
+        } else {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), window->Edit2);
+            press(Qt::Key_Backtab);
+        }
+        QCOMPARE(QApplication::focusWidget(), spin);
+        press(Qt::Key_Home);
+        QCOMPARE(shown(), shownAt(1));
+        press(Qt::Key_Right);
+        QCOMPARE(shown(), shownAt(2));
         press(Qt::Key_Down);
         QCOMPARE(spin->text(), QStringLiteral("2"));
-        QCOMPARE(shown(), shownAt(2));
-        QCOMPARE(QApplication::focusWidget(), spin);
     }
 
-    void theCounterBoxKeepsItsCursorKeys()
+    // The counter box, clicked into, keeps its cursor keys; Space and Backspace,
+    // which change no read-only text, step all the same.
+    void theCounterBoxKeepsItsCursorKeysWhileEdited()
     {
         openFolderAt(2);
-        focus(window->Edit2);
+        QTest::mouseClick(window->Edit2, Qt::LeftButton, {}, QPoint(3, window->Edit2->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), window->Edit2);
         press(Qt::Key_Home);
         QCOMPARE(window->Edit2->cursorPosition(), 0);
         press(Qt::Key_Right);
@@ -183,11 +272,38 @@ private slots:
         press(Qt::Key_Left);
         QCOMPARE(window->Edit2->cursorPosition(), 4);
         QCOMPARE(shown(), shownAt(2));
-        // Space and Backspace change no read-only text: they step.
         press(Qt::Key_Space);
         QCOMPARE(shown(), shownAt(3));
         press(Qt::Key_Backspace);
         QCOMPARE(shown(), shownAt(2));
+        press(Qt::Key_Return);
+        press(Qt::Key_Right);
+        QCOMPARE(shown(), shownAt(3));
+    }
+
+    // A click on the picture ends the editing and leaves the focus in the box.
+    void aClickOnThePictureEndsTheEditing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("delay box") << "SpinEdit1";
+        QTest::newRow("counter box") << "Edit2";
+    }
+
+    void aClickOnThePictureEndsTheEditing()
+    {
+        QFETCH(QString, box);
+        openFolderAt(2);
+        auto* control = window->findChild<QLineEdit*>(box);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, control->height() / 2));
+        control->setCursorPosition(0);
+        press(Qt::Key_Right);
+        QCOMPARE(control->cursorPosition(), 1);
+        QCOMPARE(shown(), shownAt(2));
+
+        QTest::mouseClick(window->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), control);
+        press(Qt::Key_Right);
+        QCOMPARE(shown(), shownAt(3));
     }
 
     void theSlideshowButtonKeepsSpaceAndEnter()

@@ -21,6 +21,26 @@
 #include <QtTest>
 #include <memory>
 
+namespace {
+
+// Whether the box shows all of its text unscrolled: from the cursor before the
+// first character to the one after the last is the text's whole width. (A box
+// too narrow scrolls its text to keep the cursor in view.)
+bool showsWholeText(QLineEdit* box)
+{
+    const auto cursorAt = [box](int position) {
+        box->setCursorPosition(position);
+        box->grab();  // the line edit scrolls its text as it paints
+        return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const int first = cursorAt(0);
+    const int last = cursorAt(int(box->text().size()));
+    const int width = box->fontMetrics().horizontalAdvance(box->text());
+    return first >= 0 && last < box->width() && last - first >= width - 1 && cursorAt(0) == first;
+}
+
+}  // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -126,6 +146,44 @@ private slots:
         QCOMPARE(item->width(), width);
         QCOMPARE(item->height(), 22);
         QVERIFY(item->y() >= 0 && item->y() + item->height() <= window->ToolBar1->height());
+    }
+
+    // The counter box shows its whole text, up to "99999 / 99999": a text too wide
+    // for the designed box widens it and moves the items after it right; while
+    // the text fits, the toolbar is the designed one.
+    void counterShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("at start") << "0/0" << true;
+        QTest::newRow("short") << "3 / 12" << true;
+        QTest::newRow("150 pictures") << "150 / 150" << false;
+        QTest::newRow("1200 pictures") << "1200 / 1200" << false;
+        QTest::newRow("widest") << "99999 / 99999" << false;
+    }
+
+    void counterShowsItsWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, designed);
+        TEdit* counter = window->Edit2;
+        counter->setText(text);
+        QVERIFY2(showsWholeText(counter), qPrintable(text));
+        QCOMPARE(counter->x(), 116);
+        if (designed)
+            QCOMPARE(counter->width(), 47);
+        else
+            QVERIFY(counter->width() > 47);
+        const int shift = counter->width() - 47;
+        QCOMPARE(window->xpButton1->geometry(), QRect(163 + shift, 1, 88, 22));
+        QCOMPARE(window->Label1->geometry(), QRect(251 + shift, 1, 81, 22));
+        QCOMPARE(window->SpinEdit1->geometry(), QRect(332 + shift, 1, 48, 22));
+        QCOMPARE(window->ToolButton4->geometry(), QRect(380 + shift, 1, 8, 22));
+
+        // Back to a short text, back to the designed row.
+        counter->setText(QStringLiteral("1 / 1"));
+        QCOMPARE(counter->width(), 47);
+        QCOMPARE(window->xpButton1->x(), 163);
     }
 
     void toolButtonsShowGlyphsOnly()
