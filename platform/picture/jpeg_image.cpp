@@ -123,6 +123,11 @@ void TJPEGImage::MakeSteadyRows(int first, int last) const
     }
 }
 
+SteadyRows TJPEGImage::Steady() const
+{
+    return job_ && job_->IsFinished() ? job_->Steady() : SteadyRows{};
+}
+
 int TJPEGImage::RowsDecoded() const
 {
     if (!job_)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class DecodeJob;
+struct SteadyRows;
 
 class TJPEGImage : public TGraphic {
 public:
@@ -61,6 +62,9 @@ public:
     bool SameDecodingAs(const TJPEGImage& other) const;
     // The bitmap as it is, its repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const { return bitmap_; }
+    // Where the bitmap's rows repeat once the decoding has ended (none before):
+    // those rows are in BitmapSoFar() only once Bitmap() or a draw has made them.
+    SteadyRows Steady() const;
 
     // Decodings started since the program started.
     static int DecodeCount();
