@@ -154,6 +154,7 @@ constexpr double kStallTarget = 50;     // ms the event loop may be held by a ch
 struct ChangeTimes {
     double settledMs = 0;
     double longestStallMs = 0;
+    double windowCpuMs = 0;  // the window's thread's own processor time, paints included
 };
 
 // A change of view, then the event loop runs until the views have drawn the
@@ -163,6 +164,7 @@ template <typename Change>
 ChangeTimes TimeViewChange(TfrmMain& window, Change change)
 {
     ChangeTimes times;
+    const double cpuStart = ThreadCpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     auto lastTick = start;
     QTimer ticker;
@@ -179,6 +181,7 @@ ChangeTimes TimeViewChange(TfrmMain& window, Change change)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.Image1->repaint();
     times.settledMs = MillisecondsSince(start);
+    times.windowCpuMs = ThreadCpuMilliseconds() - cpuStart;
     times.longestStallMs = std::max(times.longestStallMs, MillisecondsSince(lastTick));
     return times;
 }
@@ -237,7 +240,8 @@ int RunViewChange(int argc, char** argv)
     QCoreApplication::processEvents();
     ViewModes& views = *window.Views;
 
-    std::vector<double> fitSettled, fitStall, panoramaFit, panoramaFitStall, panoramaTurn, panoramaTurnStall;
+    std::vector<double> fitSettled, fitStall, fitCpu, panoramaFit, panoramaFitStall, panoramaFitCpu, panoramaTurn,
+        panoramaTurnStall, panoramaTurnCpu;
     try {
         for (int round = -1; round < rounds; ++round) {  // round -1 warms caches, uncounted
             views.SetView(WindowView::ActualSize);
@@ -246,6 +250,7 @@ int RunViewChange(int argc, char** argv)
             if (round >= 0) {
                 fitSettled.push_back(fit.settledMs);
                 fitStall.push_back(fit.longestStallMs);
+                fitCpu.push_back(fit.windowCpuMs);
             }
         }
         // The panorama is decoded once, at its actual size; the fitted view and the
@@ -259,9 +264,11 @@ int RunViewChange(int argc, char** argv)
             const ChangeTimes fit = TimeViewChange(window, [&] { views.SetView(WindowView::FitToWindow); });
             panoramaFit.push_back(fit.settledMs);
             panoramaFitStall.push_back(fit.longestStallMs);
+            panoramaFitCpu.push_back(fit.windowCpuMs);
             const ChangeTimes turn = TimeViewChange(window, [&] { views.SetTurnAsCamera(!views.TurnsAsCamera()); });
             panoramaTurn.push_back(turn.settledMs);
             panoramaTurnStall.push_back(turn.longestStallMs);
+            panoramaTurnCpu.push_back(turn.windowCpuMs);
         }
     } catch (const Exception& failure) {
         std::fprintf(stderr, "view change: %s\n", failure.message().c_str());
@@ -276,10 +283,13 @@ int RunViewChange(int argc, char** argv)
                 kArea.height(), panoramaSize.width(), panoramaSize.height());
     PrintLine("50 MP: Ctrl+F to settled", fitSettled);
     PrintLine("50 MP: Ctrl+F, longest stall", fitStall);
+    PrintLine("50 MP: Ctrl+F, window's thread CPU", fitCpu);
     PrintLine("panorama: Ctrl+F to settled", panoramaFit);
     PrintLine("panorama: Ctrl+F, longest stall", panoramaFitStall);
+    PrintLine("panorama: Ctrl+F, window's thread CPU", panoramaFitCpu);
     PrintLine("panorama: turn to settled", panoramaTurn);
     PrintLine("panorama: turn, longest stall", panoramaTurnStall);
+    PrintLine("panorama: turn, window's thread CPU", panoramaTurnCpu);
     const bool met = SpreadOf(fitSettled).median <= kSettledTarget && SpreadOf(panoramaFitStall).median <= kStallTarget
                   && SpreadOf(panoramaTurnStall).median <= kStallTarget;
     std::printf("targets: Ctrl+F to settled <= %.0f ms (50 MP), longest stall <= %.0f ms (panorama): %s\n",
