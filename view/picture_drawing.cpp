@@ -12,6 +12,19 @@
 
 namespace {
 
+// A picture this many times the target's pixels or more is not drawn unsmoothed
+// while its smooth self is made: sampling it would cost a cache miss a pixel.
+constexpr qint64 kSampledAtMost = 32;
+
+// Maps the shown pixels of a picture of `stored` size at one turn onto `target` at another.
+QTransform Returned(QSize stored, int from, int to, const QRect& target)
+{
+    const QSize shown = OrientedSize(stored, to);
+    return ShownFromStored(stored, from).inverted() * ShownFromStored(stored, to)
+         * QTransform::fromScale(qreal(target.width()) / shown.width(), qreal(target.height()) / shown.height())
+         * QTransform::fromTranslate(target.x(), target.y());
+}
+
 bool NeedsScaling(const TJPEGImage& picture, QSize size, int orientation)
 {
     return OrientedSize(picture.BitmapSoFar().size(), orientation) != size;
@@ -49,8 +62,21 @@ void DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap,
             painter.drawImage(part.topLeft(), smooth, part.translated(-target.topLeft()));
             return;
         }
-        // Drawn unscaled, every repeating row would have to be made first.
-        if (jpeg->Steady().period > 0)
+        // Until then, what was made before for another size or turn, brought to this one.
+        int madeTurn = 1;
+        const QImage made = bitmap.LastMade(picture, madeTurn);
+        if (!made.isNull()) {
+            const QSize madeStored = OrientedSize(made.size(), madeTurn);
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            painter.setTransform(Returned(madeStored, madeTurn, orientation, target), true);
+            painter.drawImage(QPoint(0, 0), made);
+            painter.restore();
+            return;
+        }
+        // Drawn unsmoothed, every repeating row would have to be made first.
+        const qint64 pixels = qint64(stored.width()) * stored.height();
+        if (jpeg->Steady().period > 0 || pixels > kSampledAtMost * target.width() * target.height())
             return;
     }
     const QSize shown = OrientedSize(stored, orientation);

@@ -135,6 +135,15 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     return QImage();
 }
 
+QImage ShownBitmap::LastMade(const TGraphic* picture, int& orientation) const
+{
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
+    if (!jpeg || image_.isNull() || jpeg->BitmapSoFar().cacheKey() != made_.source)
+        return QImage();
+    orientation = made_.orientation;
+    return image_;
+}
+
 void ShownBitmap::take(const Request& request, const QImage& made)
 {
     if (request != asked_)

@@ -28,6 +28,9 @@ public:
     // once its decoding has ended (whatever scale it decoded at). Null until made,
     // and when there is nothing to show; asking starts the making.
     QImage At(const TGraphic* picture, QSize size, int orientation);
+    // What was made last from `picture`'s bitmap, whatever size and turn it was
+    // asked at (its turn in orientation); null when none.
+    QImage LastMade(const TGraphic* picture, int& orientation) const;
     // Whether what was last asked for is made, or will never be (nothing to make,
     // or no memory for it).
     bool IsSettled() const { return !working_; }
