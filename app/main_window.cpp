@@ -5,6 +5,7 @@
 #include "app/frame_extents.h"
 #include "app/picture_drop.h"
 #include "app/placement.h"
+#include "view/full_screen_view.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "app/window_keys.h"
@@ -86,10 +87,12 @@ TfrmMain::TfrmMain()
     updateScrollRange();
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
-    Views = new ViewModes(*this);
+    Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_});
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
     steps_ = std::make_unique<StepDisplay>(*this);
-    InstallViewModeKeys(*this);
+    InstallViewModeKeys(*this, *Views);
+    // Stepping and the slideshow go on in full screen.
+    InstallBrowsingKeys(*Views->FullScreenView(), *this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);
 

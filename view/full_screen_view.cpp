@@ -1,12 +1,13 @@
 #include "view/full_screen_view.h"
 
+#include "view/picture_drawing.h"
 #include "platform/dialog/fitted_picture_view.h"
 
 #include <QCloseEvent>
 #include <QPainter>
 #include <QtMath>
 
-TFullScreenView::TFullScreenView(QWidget* owner) : QWidget(owner, Qt::Window)
+TFullScreenView::TFullScreenView(QWidget* owner) : QWidget(owner, Qt::Window), bitmap_([this] { update(); })
 {
     setObjectName(QStringLiteral("FullScreenView"));
     setWindowTitle(QStringLiteral("Orlavo"));
@@ -14,12 +15,22 @@ TFullScreenView::TFullScreenView(QWidget* owner) : QWidget(owner, Qt::Window)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TFullScreenView::SetPicture(const TGraphic* picture, QSize shownSize, int orientation)
+void TFullScreenView::SetPicture(TGraphic* picture, QSize shownSize, int orientation)
 {
     picture_ = picture;
     shownSize_ = shownSize;
     orientation_ = orientation;
+    Prepare();
     update();
+}
+
+bool TFullScreenView::Prepare()
+{
+    if (!isVisible()) {
+        bitmap_.Drop();
+        return true;
+    }
+    return PrepareShownPicture(picture_, bitmap_, FittedSize(), orientation_);
 }
 
 QSize TFullScreenView::FittedSize() const
@@ -39,23 +50,32 @@ QRect TFullScreenView::PictureRect() const
     return target;
 }
 
-void TFullScreenView::paintEvent(QPaintEvent*)
+void TFullScreenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(event->rect(), Qt::black);
     const QRect target = PictureRect();
     if (target.isEmpty())
         return;
-    const QImage shown = bitmap_.At(picture_, FittedSize(), orientation_);
-    if (shown.isNull())
-        return;
     const qreal scale = devicePixelRatioF();
     painter.scale(1 / scale, 1 / scale);
-    painter.drawImage(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), shown);
+    const QRect screenTarget(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), FittedSize());
+    const QRect exposed = QTransform::fromScale(scale, scale).mapRect(QRectF(event->rect())).toAlignedRect();
+    DrawShownPicture(painter, picture_, bitmap_, screenTarget, orientation_, exposed);
 }
 
 void TFullScreenView::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit Closed();
+}
+
+void TFullScreenView::hideEvent(QHideEvent*)
+{
+    bitmap_.Drop();
+}
+
+void TFullScreenView::resizeEvent(QResizeEvent*)
+{
+    Prepare();
 }

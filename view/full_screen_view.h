@@ -13,11 +13,14 @@ public:
     explicit TFullScreenView(QWidget* owner);
 
     // The picture to show, its size as viewed unscaled and its turn.
-    void SetPicture(const TGraphic* picture, QSize shownSize, int orientation);
+    void SetPicture(TGraphic* picture, QSize shownSize, int orientation);
     // Where the picture is drawn, in the view's coordinates; empty when none.
     QRect PictureRect() const;
     // The size the picture is drawn at, in screen pixels.
     QSize FittedSize() const;
+    // Starts making the smooth picture while shown. True when the picture is drawn
+    // as it will stay (or the view is hidden).
+    bool Prepare();
 
 signals:
     // The window was closed by the window system's means (Alt+F4 and the like).
@@ -26,9 +29,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const TGraphic* picture_ = nullptr;
+    TGraphic* picture_ = nullptr;
     QSize shownSize_;
     int orientation_ = 1;
     ShownBitmap bitmap_;

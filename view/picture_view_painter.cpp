@@ -1,32 +1,41 @@
 #include "view/picture_view_painter.h"
 
+#include "view/picture_drawing.h"
 #include "platform/controls/t_image.h"
 
 #include <QPainter>
+
+PictureViewPainter::PictureViewPainter(TImage& image) : image_(image), bitmap_([&image] { image.update(); }) {}
 
 void PictureViewPainter::Set(bool active, QSize size, int orientation)
 {
     size_ = size;
     orientation_ = orientation;
-    if (active == active_) {
-        image_.update();
-        return;
+    if (active != active_) {
+        active_ = active;
+        if (active)
+            image_.SetView([this](QPainter& painter, const QRect& exposed) { paint(painter, exposed); });
+        else
+            image_.SetView(nullptr);
     }
-    active_ = active;
-    if (active)
-        image_.SetView([this](QPainter& painter, const QRect& exposed) { paint(painter, exposed); });
-    else
-        image_.SetView(nullptr);
+    if (!active)
+        bitmap_.Drop();
+    Prepare();
+    image_.update();
+}
+
+bool PictureViewPainter::Prepare()
+{
+    return !active_ || PrepareShownPicture(image_.Picture().Graphic(), bitmap_, size_, orientation_);
 }
 
 void PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
 {
-    const QImage shown = bitmap_.At(image_.Picture().Graphic(), size_, orientation_);
-    if (shown.isNull())
-        return;
     // In screen pixels, one bitmap pixel on one screen pixel, from the top-left.
     painter.setClipRect(exposed);
     const qreal scale = image_.devicePixelRatioF();
     painter.scale(1 / scale, 1 / scale);
-    painter.drawImage(QPoint(0, 0), shown);
+    const QRect screenExposed = QTransform::fromScale(scale, scale).mapRect(QRectF(exposed)).toAlignedRect();
+    DrawShownPicture(painter, image_.Picture().Graphic(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
+                     screenExposed);
 }

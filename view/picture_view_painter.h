@@ -11,11 +11,14 @@ class TImage;
 
 class PictureViewPainter {
 public:
-    explicit PictureViewPainter(TImage& image) : image_(image) {}
+    explicit PictureViewPainter(TImage& image);
 
     // Whether this painter draws Image1's picture, at `size` screen pixels turned by
     // `orientation`; off gives Image1 its own drawing back.
     void Set(bool active, QSize size, int orientation);
+    // Starts making the smooth picture when the decoding has ended. True when the
+    // picture is drawn as it will stay.
+    bool Prepare();
 
 private:
     void paint(QPainter& painter, const QRect& exposed);

@@ -1,9 +1,7 @@
 #include "view/view_mode_keys.h"
 
 #include "view/full_screen_view.h"
-#include "app/main_window.h"
 #include "view/view_modes.h"
-#include "app/window_keys.h"
 
 #include <QShortcut>
 
@@ -20,15 +18,12 @@ void Bind(QWidget& owner, const char* name, const QKeySequence& key, Command com
 
 }  // namespace
 
-void InstallViewModeKeys(TfrmMain& window)
+void InstallViewModeKeys(QWidget& window, ViewModes& views)
 {
-    ViewModes& views = *window.Views;
     Bind(window, "ActualSizeKey", kActualSizeKey, [&views] { views.SetView(WindowView::ActualSize); });
     Bind(window, "FitToWindowKey", kFitToWindowKey, [&views] { views.SetView(WindowView::FitToWindow); });
     Bind(window, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(true); });
     QWidget& fullScreen = *views.FullScreenView();
     Bind(fullScreen, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(false); });
     Bind(fullScreen, "LeaveFullScreenKey", kLeaveFullScreenKey, [&views] { views.SetFullScreen(false); });
-    // Stepping and the slideshow go on in full screen.
-    InstallBrowsingKeys(fullScreen, window);
 }

@@ -4,13 +4,13 @@
 // takes (digits, signs, editing keys), so they work while it has the focus.
 #include <QKeySequence>
 
-class TfrmMain;
+class QWidget;
+class ViewModes;
 
 inline const QKeySequence kActualSizeKey{Qt::CTRL | Qt::Key_0};
 inline const QKeySequence kFitToWindowKey{Qt::CTRL | Qt::Key_F};
 inline const QKeySequence kFullScreenKey{Qt::Key_F11};
 inline const QKeySequence kLeaveFullScreenKey{Qt::Key_Escape};
 
-// In the main window and in its full-screen view, which also takes the window's
-// browsing keys (next, previous, first, last, slideshow, exit).
-void InstallViewModeKeys(TfrmMain& window);
+// In the main window and in the views' full-screen view.
+void InstallViewModeKeys(QWidget& window, ViewModes& views);

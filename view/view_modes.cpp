@@ -1,13 +1,13 @@
 #include "view/view_modes.h"
 
 #include "view/full_screen_view.h"
-#include "app/main_window.h"
 #include "view/picture_context_menu.h"
 #include "platform/controls/form_client.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "platform/dialog/fitted_picture_view.h"
 #include "platform/decoding/jpeg_scale.h"
+#include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
 
 #include <QScopedValueRollback>
@@ -31,23 +31,27 @@ QSize FittedBoxSize(QSize picture, QSize area, int edges)
     return FittedSize(picture, inside) + QSize(edges, edges);
 }
 
-ViewModes::ViewModes(TfrmMain& window)
-    : QObject(&window),
+ViewModes::ViewModes(const PictureWindow& window)
+    : QObject(window.window),
       window_(window),
-      painter_(*window.Image1),
-      fullScreenView_(new TFullScreenView(&window)),
-      menu_(new PictureContextMenu(*this, &window))
+      painter_(*window.image),
+      fullScreenView_(new TFullScreenView(window.window)),
+      menu_(new PictureContextMenu(*this, window.window))
 {
-    menu_->AttachTo(window.ScrollBox1);
-    menu_->AttachTo(window.Image1);
+    menu_->AttachTo(window.area);
+    menu_->AttachTo(window.image);
     menu_->AttachTo(fullScreenView_);
     connect(fullScreenView_, &TFullScreenView::Closed, this, [this] { SetFullScreen(false); });
-    connect(window.Image1, &TImage::PixelsChanged, fullScreenView_, [this] {
-        if (fullScreen_)
+    // A decoding that has ended gets its smooth picture made.
+    connect(window.image, &TImage::PixelsChanged, this, [this] {
+        painter_.Prepare();
+        if (fullScreen_) {
+            fullScreenView_->Prepare();
             fullScreenView_->update();
+        }
     });
     // The fitted picture follows the window's size (and its scroll bars coming and going).
-    connect(window.Client(), &TFormClient::CanvasResized, this, [this] {
+    connect(window.client, &TFormClient::CanvasResized, this, [this] {
         if (view_ == WindowView::FitToWindow)
             layOut();
     });
@@ -75,7 +79,7 @@ void ViewModes::SetFullScreen(bool on)
         fullScreenView_->activateWindow();
     } else {
         fullScreenView_->hide();
-        window_.activateWindow();
+        window_.window->activateWindow();
     }
     layOut();
     emit Changed();
@@ -103,9 +107,9 @@ QSize ViewModes::ShownSize() const
 // The picture area fitted to the client area under the toolbar, in screen pixels.
 QSize ViewModes::fittedBox(QSize shown) const
 {
-    const qreal scale = window_.devicePixelRatioF();
-    const TScrollBox& area = *window_.ScrollBox1;
-    const QSize client = window_.Client()->viewport()->size() - QSize(area.x(), area.y());
+    const qreal scale = window_.window->devicePixelRatioF();
+    const TScrollBox& area = *window_.area;
+    const QSize client = window_.client->viewport()->size() - QSize(area.x(), area.y());
     return FittedBoxSize(shown, ScreenPixels(client, scale), qCeil(2 * area.frameWidth() * scale));
 }
 
@@ -114,7 +118,7 @@ QSize ViewModes::drawnSize(QSize shown) const
 {
     if (view_ == WindowView::ActualSize)
         return shown;
-    const int edges = qCeil(2 * window_.ScrollBox1->frameWidth() * window_.devicePixelRatioF());
+    const int edges = qCeil(2 * window_.area->frameWidth() * window_.window->devicePixelRatioF());
     return fittedBox(shown) - QSize(edges, edges);
 }
 
@@ -128,7 +132,7 @@ int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 {
     const int turn = turnAsCamera_ ? orientation : 1;
     const QSize shown = OrientedSize(header, turn);
-    const QSize screen = ScreenPixels(window_.screen()->size(), window_.devicePixelRatioF());
+    const QSize screen = ScreenPixels(window_.window->screen()->size(), window_.window->devicePixelRatioF());
     const QSize drawn = fullScreen_ ? ::FittedSize(shown, screen) : drawnSize(shown);
     return JpegScaleNumerator(header, OrientedSize(drawn, turn));
 }
@@ -147,7 +151,18 @@ void ViewModes::showPictureInViews()
 {
     const bool plain = view_ == WindowView::ActualSize && ShownOrientation() == 1;
     painter_.Set(!plain, drawnSize(ShownSize()), ShownOrientation());
-    fullScreenView_->SetPicture(window_.Image1->Picture().Graphic(), ShownSize(), ShownOrientation());
+    fullScreenView_->SetPicture(window_.image->Picture().Graphic(), ShownSize(), ShownOrientation());
+}
+
+bool ViewModes::IsSettled()
+{
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(window_.image->Picture().Graphic());
+    if (!pictureShown_ || !jpeg)
+        return true;
+    if (!jpeg->IsDecoded())
+        return false;
+    const bool windowSettled = painter_.Prepare();
+    return windowSettled && (!fullScreen_ || fullScreenView_->Prepare());
 }
 
 // After a change of view: the picture area's size, what the views draw, and a
@@ -157,15 +172,19 @@ void ViewModes::layOut()
     if (!pictureShown_ || layingOut_)
         return;
     QScopedValueRollback<bool> guard(layingOut_, true);
+    // A complete bitmap is scaled down as it is; only a view larger than it was
+    // decoded for, or a decoding still under way, takes another scale.
     const int needed = DecodeScaleFor(header_, orientation_);
-    if (needed > decodeScale_) {
+    TGraphic* picture = window_.image->Picture().Graphic();
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
+    const bool complete = jpeg && jpeg->IsDecoded();
+    if (picture && (needed > decodeScale_ || (!complete && needed != decodeScale_))) {
         decodeScale_ = needed;
-        if (TGraphic* picture = window_.Image1->Picture().Graphic())
-            picture->SetDecodeScale(needed);
+        picture->SetDecodeScale(needed);
     }
     showPictureInViews();
     const QSize box = boxSize();
-    TScrollBox& area = *window_.ScrollBox1;
+    TScrollBox& area = *window_.area;
     const qreal scale = area.devicePixelRatioF();
     if (qCeil(box.width() / scale) != area.width())
         area.SetWidth(box.width());

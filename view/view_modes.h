@@ -4,11 +4,11 @@
 // it is turned as the camera's orientation tag says. The choice lasts until
 // changed or until the program ends; nothing of it is stored.
 #include "view/picture_view_painter.h"
+#include "view/picture_window.h"
 
 #include <QObject>
 #include <QSize>
 
-class TfrmMain;
 class TFullScreenView;
 class PictureContextMenu;
 
@@ -23,7 +23,7 @@ QSize FittedBoxSize(QSize picture, QSize area, int edges);
 class ViewModes : public QObject {
     Q_OBJECT
 public:
-    explicit ViewModes(TfrmMain& window);
+    explicit ViewModes(const PictureWindow& window);
     ~ViewModes() override;
 
     WindowView View() const { return view_; }
@@ -46,6 +46,10 @@ public:
     // The shown picture's size as it is viewed unscaled, turned when turning is on.
     QSize ShownSize() const;
 
+    // The shown picture is drawn as it will stay: decoded, and scaled where a view
+    // scales it.
+    bool IsSettled();
+
     TFullScreenView* FullScreenView() const { return fullScreenView_; }
     PictureContextMenu* ContextMenu() const { return menu_; }
 
@@ -59,7 +63,7 @@ private:
     void layOut();
     void showPictureInViews();
 
-    TfrmMain& window_;
+    PictureWindow window_;
     WindowView view_ = WindowView::ActualSize;
     bool fullScreen_ = false;
     bool turnAsCamera_ = false;

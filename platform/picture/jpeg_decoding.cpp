@@ -111,6 +111,11 @@ const QImage& JpegDecoding::Bitmap() const
     return bitmap_;
 }
 
+SteadyRows JpegDecoding::Steady() const
+{
+    return job_ && job_->IsFinished() ? job_->Steady() : SteadyRows{};
+}
+
 void JpegDecoding::MakeSteadyRows(int first, int last) const
 {
     if (!job_ || !job_->IsFinished() || job_->Steady().period == 0)

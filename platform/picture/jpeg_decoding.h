@@ -4,6 +4,7 @@
 // on the caller's thread. Dropping it stops it without waiting.
 #include "platform/decoding/decode_settings.h"
 #include "platform/decoding/decoding_state.h"
+#include "platform/decoding/steady_rows.h"
 #include "platform/files/file_bytes.h"
 
 #include <QImage>
@@ -51,6 +52,8 @@ public:
     const QImage& Bitmap() const;
     // As it is, the repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const { return bitmap_; }
+    // Where the bitmap's rows repeat once the decoding has ended (none before).
+    SteadyRows Steady() const;
 
     // Draws the rows made so far, and past 0.3 s a progress bar under them. The
     // first paint waits a frame's time at most for its visible rows.

@@ -90,6 +90,11 @@ const QImage& TJPEGImage::BitmapSoFar() const
     return decoding_ ? decoding_->BitmapSoFar() : none;
 }
 
+SteadyRows TJPEGImage::Steady() const
+{
+    return decoding_ ? decoding_->Steady() : SteadyRows{};
+}
+
 int TJPEGImage::RowsDecoded() const
 {
     return decoding_ ? decoding_->RowsDone() : 0;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class JpegDecoding;
+struct SteadyRows;
 
 class TJPEGImage : public TGraphic {
 public:
@@ -64,6 +65,9 @@ public:
     const FileIdentity& Identity() const;
     // The bitmap as it is, its repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const;
+    // Where the bitmap's rows repeat once the decoding has ended (none before):
+    // those rows are in BitmapSoFar() only once Bitmap() or a draw has made them.
+    SteadyRows Steady() const;
 
     // Decodings started since the program started.
     static int DecodeCount();

@@ -1,7 +1,5 @@
 #include "platform/picture/orientation.h"
 
-#include <QTransform>
-
 namespace {
 
 QImage TurnedRight(const QImage& image, int quarters)
@@ -50,5 +48,21 @@ QImage Oriented(const QImage& stored, int orientation)
     case 7: return TurnedRight(stored, 1).mirrored(false, true);
     case 8: return TurnedRight(stored, 3);
     default: return stored;
+    }
+}
+
+QTransform ShownFromStored(QSize stored, int orientation)
+{
+    const qreal w = stored.width();
+    const qreal h = stored.height();
+    switch (orientation) {
+    case 2: return QTransform(-1, 0, 0, 1, w, 0);
+    case 3: return QTransform(-1, 0, 0, -1, w, h);
+    case 4: return QTransform(1, 0, 0, -1, 0, h);
+    case 5: return QTransform(0, 1, 1, 0, 0, 0);
+    case 6: return QTransform(0, 1, -1, 0, h, 0);
+    case 7: return QTransform(0, -1, -1, 0, h, w);
+    case 8: return QTransform(0, -1, 1, 0, 0, w);
+    default: return QTransform();
     }
 }

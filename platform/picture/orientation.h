@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QTransform>
 
 // The tag's values 1..8; anything else is taken as 1.
 bool SwapsSides(int orientation);
@@ -18,3 +19,7 @@ QPoint StoredPixel(QPoint shown, QSize stored, int orientation);
 
 // The picture turned and mirrored as shown; the same image for 1 (no copy).
 QImage Oriented(const QImage& stored, int orientation);
+
+// Maps a stored picture of `stored` size onto its shown self, unscaled: a painter
+// with it draws the stored pixels turned, with no turned copy.
+QTransform ShownFromStored(QSize stored, int orientation);

@@ -1,23 +1,158 @@
 #include "platform/picture/shown_bitmap.h"
 
+#include "platform/decoding/background_work.h"
+#include "platform/decoding/decode_memory.h"
+#include "platform/decoding/steady_rows.h"
+#include "platform/picture/area_scaler.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
+
+#include <type_traits>
+
+namespace {
+
+// Scaling reads every source pixel once: up to this many it takes less than a
+// frame and is done at once.
+constexpr std::int64_t kPixelsMadeAtOnce = std::int64_t{1} << 20;
+
+// The rows of a decoded bitmap, its repeating rows read from the rows they repeat
+// (never made). The source shares the bitmap's pixels: nothing writes the rows it
+// reads once the decoding has ended.
+RowSource RowsOf(const TJPEGImage& picture)
+{
+    const QImage bitmap = picture.BitmapSoFar();
+    const SteadyRows steady = picture.Steady();
+    RowSource source;
+    source.size = bitmap.size();
+    source.indexed = bitmap.format() == QImage::Format_Indexed8;
+    if (source.indexed)
+        source.colors = bitmap.colorTable();
+    source.repeatFrom = steady.period > 0 ? steady.from : bitmap.height();
+    source.period = steady.period;
+    source.row = [bitmap](int y) { return bitmap.constScanLine(y); };
+    return source;
+}
+
+std::int64_t PixelsRead(const RowSource& source)
+{
+    const std::int64_t rows = source.period > 0 ? source.repeatFrom : source.size.height();
+    return rows * source.size.width();
+}
+
+QImage Made(const RowSource& source, QSize size, int orientation, const std::atomic<bool>* stop)
+{
+    const QImage scaled = AreaScaled(source, OrientedSize(size, orientation), stop);
+    return scaled.isNull() ? scaled : Oriented(scaled, orientation);
+}
+
+// Starts work on a thread of its own; false when no thread could be had, however
+// that is told.
+template <class Work, class Stop>
+bool StartedInBackground(Work work, Stop stop)
+{
+    try {
+        if constexpr (std::is_void_v<decltype(RunInBackground(std::move(work), std::move(stop)))>) {
+            RunInBackground(std::move(work), std::move(stop));
+            return true;
+        } else {
+            return RunInBackground(std::move(work), std::move(stop));
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ShownBitmap::ShownBitmap(std::function<void()> ready) : ready_(std::move(ready)) {}
+
+ShownBitmap::~ShownBitmap()
+{
+    stopWork();
+}
+
+void ShownBitmap::Drop()
+{
+    stopWork();
+    asked_ = made_ = Request();
+    image_ = QImage();
+}
+
+void ShownBitmap::stopWork()
+{
+    if (stop_)
+        stop_->store(true);
+    stop_.reset();
+    link_.reset();
+    working_ = false;
+}
 
 QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
 {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
-    if (!jpeg || !jpeg->IsDecoded() || jpeg->Bitmap().isNull() || size.isEmpty())
+    if (!jpeg || !jpeg->IsDecoded() || jpeg->BitmapSoFar().isNull() || size.isEmpty()) {
+        Drop();
         return QImage();
-    const QImage& bitmap = jpeg->Bitmap();
-    if (bitmap.cacheKey() == source_ && size == size_ && orientation == orientation_)
-        return made_;
-    // Scaled as stored, then turned: a turn swaps the sides of a size back too.
-    const QSize stored = OrientedSize(size, orientation);
-    made_ = Oriented(bitmap.size() == stored ? bitmap
-                                             : bitmap.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                     orientation);
-    source_ = bitmap.cacheKey();
-    size_ = size;
-    orientation_ = orientation;
-    return made_;
+    }
+    const Request request{jpeg->BitmapSoFar().cacheKey(), size, orientation};
+    if (request == made_)
+        return image_;
+    if (request == asked_ && working_)
+        return QImage();
+    stopWork();
+    asked_ = request;
+    const RowSource source = RowsOf(*jpeg);
+    if (!FitsDecodingMemory(AreaScalingMemory(source, OrientedSize(size, orientation)))) {
+        made_ = request;
+        image_ = QImage();
+        return image_;
+    }
+    if (PixelsRead(source) <= kPixelsMadeAtOnce) {
+        made_ = request;
+        image_ = Made(source, size, orientation, nullptr);
+        return image_;
+    }
+    link_ = std::make_shared<Link>(Link{this});
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    working_ = true;
+    const bool started = StartedInBackground(
+        [source, size, orientation, stop = stop_, link = std::weak_ptr<Link>(link_), request] {
+            QImage made = Made(source, size, orientation, stop.get());
+            if (stop->load())
+                return;
+            PostToWindow([link, request, made = std::move(made)] {
+                if (const std::shared_ptr<Link> alive = link.lock())
+                    alive->owner->take(request, made);
+            });
+        },
+        [stop = stop_] { stop->store(true); });
+    if (!started) {
+        // Without a thread the view keeps drawing what it has.
+        stopWork();
+        made_ = request;
+        image_ = QImage();
+    }
+    return QImage();
+}
+
+QImage ShownBitmap::LastMade(const TGraphic* picture, int& orientation) const
+{
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
+    if (!jpeg || image_.isNull() || jpeg->BitmapSoFar().cacheKey() != made_.source)
+        return QImage();
+    orientation = made_.orientation;
+    return image_;
+}
+
+void ShownBitmap::take(const Request& request, const QImage& made)
+{
+    if (request != asked_)
+        return;
+    link_.reset();
+    stop_.reset();
+    working_ = false;
+    made_ = request;
+    image_ = made;
+    if (ready_)
+        ready_();
 }

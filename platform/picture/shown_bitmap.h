@@ -1,22 +1,61 @@
 #pragma once
-// A picture's pixels as a view shows them: its decoded bitmap scaled down to a
-// given size (smoothly) and turned by an orientation. What was made last is kept
-// for repaints.
+// A picture's pixels as a view shows them: its decoded bitmap scaled smoothly to a
+// given size and turned by an orientation. Small pictures are made at once; larger
+// ones on a thread of their own, within the memory rule, while the view goes on
+// drawing what it has. A newer request or picture drops the work under way. What
+// was made last is kept for repaints.
 #include <QImage>
 #include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <atomic>
+#include <memory>
 
 class TGraphic;
 
 class ShownBitmap {
 public:
+    // ready: called on the window's thread when a picture made in the background
+    // has arrived.
+    explicit ShownBitmap(std::function<void()> ready);
+    // Stops the work under way, without waiting for it.
+    ~ShownBitmap();
+    ShownBitmap(const ShownBitmap&) = delete;
+    ShownBitmap& operator=(const ShownBitmap&) = delete;
+
     // `picture`'s pixels at exactly `size` screen pixels, turned by `orientation`,
-    // once its decoding has ended (whatever scale it decoded at). Null before, and
-    // when there is nothing to show.
+    // once its decoding has ended (whatever scale it decoded at). Null until made,
+    // and when there is nothing to show; asking starts the making.
     QImage At(const TGraphic* picture, QSize size, int orientation);
+    // What was made last from `picture`'s bitmap, whatever size and turn it was
+    // asked at (its turn in orientation); null when none.
+    QImage LastMade(const TGraphic* picture, int& orientation) const;
+    // Whether what was last asked for is made, or will never be (nothing to make,
+    // or no memory for it).
+    bool IsSettled() const { return !working_; }
+    // Forgets the picture and stops the work under way.
+    void Drop();
 
 private:
-    qint64 source_ = 0;  // the bitmap it was made from
-    QSize size_;
-    int orientation_ = 1;
-    QImage made_;
+    struct Request {
+        std::int64_t source = 0;  // the bitmap it is made from
+        QSize size;
+        int orientation = 1;
+        bool operator==(const Request&) const = default;
+    };
+    struct Link {
+        ShownBitmap* owner;
+    };
+
+    void take(const Request& request, const QImage& made);
+    void stopWork();
+
+    std::function<void()> ready_;
+    Request asked_;
+    Request made_;
+    QImage image_;
+    bool working_ = false;
+    std::shared_ptr<Link> link_;
+    std::shared_ptr<std::atomic<bool>> stop_;
 };

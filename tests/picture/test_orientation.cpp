@@ -1,11 +1,13 @@
 // Turning stored pixels as the camera's orientation tag says: all eight values on
 // a picture of four coloured quadrants, made with the tag by libjpeg's compressor,
-// and the pixel mapping behind the transform on both bitmap formats the viewer makes.
+// and the pixel mapping behind the transform on both bitmap formats the viewer makes,
+// turned as a copy and as a painter draws it through the turn's transform.
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/orientation.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <cstring>
@@ -108,6 +110,16 @@ private slots:
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
                 QCOMPARE(shown.pixel(x, y), stored.pixel(StoredPixel({x, y}, size, orientation)));
+
+        // Drawn through the transform, pixel for pixel the same, with no turned copy.
+        QImage painted(shown.size(), QImage::Format_RGB32);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            painter.setTransform(ShownFromStored(size, orientation));
+            painter.drawImage(QPoint(0, 0), stored);
+        }
+        QCOMPARE(painted, shown.convertToFormat(QImage::Format_RGB32));
     }
 
     void valuesOutsideTheTagsRangeLeaveThePictureAsStored()

@@ -1,7 +1,8 @@
 // The view modes as the user meets them: actual size as the window always was,
 // fit to window following the window's size, full screen on a black ground with
 // the slideshow going on, turning as the camera did, the picture area's context
-// menu and the keys.
+// menu and the keys; what changing the view costs the window (no second decoding,
+// no scaling on its thread, no turned or filled copy of a large bitmap).
 #include "view/full_screen_view.h"
 #include "app/main_window.h"
 #include "view/picture_context_menu.h"
@@ -14,6 +15,7 @@
 #include "platform/controls/t_spin_edit.h"
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_tool_bar.h"
+#include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -67,6 +69,25 @@ bool Near(QRgb got, QRgb want)
         && qAbs(qBlue(got) - qBlue(want)) < 32;
 }
 
+// Peak resident memory since the last reset, from the kernel's account of this
+// process: growth of it shows a bitmap made whole, whatever freed it later.
+bool ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+qint64 PeakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
 constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
 
 }  // namespace
@@ -96,10 +117,18 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // The views have drawn the picture as it will stay.
+    void settle()
+    {
+        waitForDecoding();
+        QTRY_VERIFY_WITH_TIMEOUT(views().IsSettled(), 30000);
+        QCoreApplication::processEvents();
+    }
+
     // What Image1 shows, in its own pixels.
     QImage shown()
     {
-        waitForDecoding();
+        settle();
         return window->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -332,7 +361,7 @@ private slots:
         QCOMPARE(picture.center(), view.rect().center());
         QCOMPARE(picture.width(), view.width());  // the wide picture meets both sides
         QVERIFY(qAbs(picture.height() - view.width() / 3) <= 1);
-        waitForDecoding();
+        settle();
         const QImage screen = view.grab().toImage();
         QCOMPARE(screen.pixel(0, 0), qRgb(0, 0, 0));
         QCOMPARE(screen.pixel(view.width() - 1, view.height() - 1), qRgb(0, 0, 0));
@@ -397,6 +426,82 @@ private slots:
         waitForDecoding();
         QTest::qWait(50);
         QCOMPARE(catcher.count(), 1);
+    }
+
+    // A complete bitmap is scaled, not decoded again, and not on the window's
+    // thread: the window goes on handling events while the smooth picture is made,
+    // and a newer view change drops the work for the older one.
+    void fittingACompletePictureScalesItInTheBackground()
+    {
+        const Bytes jpeg = MakeJpeg({.width = 2400, .height = 1600, .colors = JpegColors::RgbQuadrants,
+                                     .app1 = ExifApp1({6})});
+        show("large.jpg", jpeg);
+        waitForDecoding();
+        const int decodings = TJPEGImage::DecodeCount();
+
+        views().SetView(WindowView::FitToWindow);
+        QVERIFY(!views().IsSettled());
+        views().SetTurnAsCamera(true);
+        QVERIFY(!views().IsSettled());
+        const QImage image = shown();
+        QCOMPARE(TJPEGImage::DecodeCount(), decodings);
+        QVERIFY(qAbs(double(image.width()) / image.height() - 1600.0 / 2400.0) < 0.02);
+        const int w = image.width(), h = image.height();
+        const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+        const QRgb turned[] = {B, R, W, G};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(Near(image.pixel(centres[i]), turned[i]), qPrintable(QString::number(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundThreadCount(), 0, 30000);
+
+        // Smooth: the area's mean, next to Qt's own smooth scaling of the same bitmap.
+        views().SetTurnAsCamera(false);
+        const QImage straight = shown();
+        const QImage smooth = ReferenceImage(jpeg)
+                                  .scaled(straight.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+        const Difference difference = Compare(straight, smooth);
+        QVERIFY2(difference.mean < 3, qPrintable(QString::number(difference.mean)));
+        QCOMPARE(TJPEGImage::DecodeCount(), decodings);
+    }
+
+    // A file that ends early and declares a vast size holds a few rows: fitting it
+    // reads those, and never makes the repeating rows below them whole.
+    void fittingATruncatedFileTouchesOnlyTheRowsItHolds()
+    {
+        show("short.jpg", WithDeclaredSize(MakeJpeg({.width = 64, .height = 64}), 12000, 12000));
+        waitForDecoding();
+        if (!ResetPeakMemory() || PeakMemory() < 0)
+            QSKIP("the system does not tell a process's peak memory");
+        const qint64 before = PeakMemory();
+        views().SetView(WindowView::FitToWindow);
+        const QImage image = shown();
+        QVERIFY(!image.isNull());
+        const qint64 grown = PeakMemory() - before;
+        // The bitmap is 432 MB; made whole, it would all be touched.
+        QVERIFY2(grown < (64 << 20), qPrintable(QString::number(grown >> 20) + " MB"));
+    }
+
+    // At its actual size a turned picture is drawn through a transform: only what
+    // shows is drawn, and no turned copy of the whole bitmap is made.
+    void turningAtActualSizeMakesNoTurnedCopy()
+    {
+        show("tall.jpg", MakeJpeg({.width = 4800, .height = 3200, .colors = JpegColors::RgbQuadrants,
+                                   .app1 = ExifApp1({6})}));
+        waitForDecoding();
+        window->Image1->grab(QRect(0, 0, 100, 100));
+        if (!ResetPeakMemory() || PeakMemory() < 0)
+            QSKIP("the system does not tell a process's peak memory");
+        const qint64 before = PeakMemory();
+        views().SetTurnAsCamera(true);
+        QCOMPARE(window->ScrollBox1->size(), QSize(3200, 4800));
+        settle();
+        const QImage corner = window->Image1->grab(QRect(0, 0, 200, 200)).toImage();
+        QVERIFY(Near(corner.pixel(100, 100), B));
+        const QImage bottom = window->Image1->grab(QRect(3000, 4600, 200, 200)).toImage();
+        QVERIFY(Near(bottom.pixel(100, 100), G));
+        const qint64 grown = PeakMemory() - before;
+        // The bitmap is 46 MB.
+        QVERIFY2(grown < (16 << 20), qPrintable(QString::number(grown >> 20) + " MB"));
     }
 
     void keysLeaveTheSpinBoxAlone()
