@@ -22,6 +22,7 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
 #include "platform/controls/t_xp_menu.h"
+#include "slideshow/slide_pacing.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -86,6 +87,7 @@ TfrmMain::TfrmMain()
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(*this);
+    PaceSlideshowByPictures(*this);
     InstallViewModeKeys(*this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);

@@ -3,6 +3,7 @@
 #include "platform/dialog/fitted_picture_view.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -19,7 +20,13 @@ void TFullScreenView::SetPicture(const TGraphic* picture, QSize shownSize, int o
     picture_ = picture;
     shownSize_ = shownSize;
     orientation_ = orientation;
+    painted_.Reset();
     update();
+}
+
+bool TFullScreenView::ShowsPictureComplete() const
+{
+    return !picture_ || painted_.IsWhole(*this);
 }
 
 QSize TFullScreenView::FittedSize() const
@@ -39,19 +46,20 @@ QRect TFullScreenView::PictureRect() const
     return target;
 }
 
-void TFullScreenView::paintEvent(QPaintEvent*)
+void TFullScreenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     const QRect target = PictureRect();
-    if (target.isEmpty())
-        return;
-    const QImage shown = bitmap_.At(picture_, FittedSize(), orientation_);
-    if (shown.isNull())
-        return;
-    const qreal scale = devicePixelRatioF();
-    painter.scale(1 / scale, 1 / scale);
-    painter.drawImage(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), shown);
+    const QImage shown = target.isEmpty() ? QImage() : bitmap_.At(picture_, FittedSize(), orientation_);
+    if (!shown.isNull()) {
+        const qreal scale = devicePixelRatioF();
+        painter.scale(1 / scale, 1 / scale);
+        painter.drawImage(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), shown);
+    }
+    // An empty picture is all black, final at once.
+    if (painted_.Painted(*this, event->region(), target.isEmpty() || !shown.isNull()))
+        emit PictureComplete();
 }
 
 void TFullScreenView::closeEvent(QCloseEvent* event)

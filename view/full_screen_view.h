@@ -1,6 +1,7 @@
 #pragma once
 // The shown picture alone on a black screen, fitted to it and centred: a window of
 // its own, shown full screen. Escape leaves it (and F11, as it came).
+#include "platform/controls/painted_whole.h"
 #include "platform/picture/shown_bitmap.h"
 
 #include <QWidget>
@@ -18,10 +19,17 @@ public:
     QRect PictureRect() const;
     // The size the picture is drawn at, in screen pixels.
     QSize FittedSize() const;
+    // Whether the picture last set has been painted whole, as it finally looks, since
+    // it was set (each SetPicture starts afresh). True when there is none, and while
+    // this view is not on the screen.
+    bool ShowsPictureComplete() const;
 
 signals:
     // The window was closed by the window system's means (Alt+F4 and the like).
     void Closed();
+    // ShowsPictureComplete() has become true by a paint. It comes from inside the
+    // paint: connect what acts on it queued.
+    void PictureComplete();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +40,5 @@ private:
     QSize shownSize_;
     int orientation_ = 1;
     ShownBitmap bitmap_;
+    PaintedWhole painted_;
 };

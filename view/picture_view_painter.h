@@ -18,7 +18,8 @@ public:
     void Set(bool active, QSize size, int orientation);
 
 private:
-    void paint(QPainter& painter, const QRect& exposed);
+    // Whether it drew the whole picture, final.
+    bool paint(QPainter& painter, const QRect& exposed);
 
     TImage& image_;
     bool active_ = false;

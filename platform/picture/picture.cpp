@@ -16,6 +16,7 @@ void TPicture::LoadFromFile(const std::string& path)
     loaded = preparer_.Take(std::move(loaded));
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
+    ++loads_;
     if (events_)
         graphic_->StartDecoding(preparer_.Watch(*graphic_, *events_));
 }

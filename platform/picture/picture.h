@@ -14,6 +14,9 @@ public:
     // decoding on, the new picture starts decoding once it replaced the old one.
     void LoadFromFile(const std::string& path);
     TGraphic* Graphic() const { return graphic_.get(); }
+    // Counts the loads that succeeded: a new value means a new picture object, even
+    // where it took the place (and the address) of an old one.
+    unsigned Loads() const { return loads_; }
 
     // Every picture loaded from now on decodes in the background, telling events.
     void DecodeInBackground(GraphicEvents events) { events_ = std::move(events); }
@@ -28,4 +31,5 @@ private:
     std::unique_ptr<TGraphic> graphic_;
     std::optional<GraphicEvents> events_;
     int loadScale_ = 8;
+    unsigned loads_ = 0;
 };
