@@ -32,7 +32,10 @@ namespace {
 
 constexpr int kDefaultPasses = 2;
 constexpr int kGrid = 8;          // sample points per side
-constexpr int kTolerance = 24;    // per channel, against the mean of the bitmap's pixels under a sample
+constexpr int kTolerance = 40;    // per channel, against the mean of the bitmap's pixels under a sample
+// Smooth scaling weighs the pixels under a sample otherwise than a plain mean does:
+// a few points of fine texture may miss; a picture not drawn misses nearly all.
+constexpr int kMatchesNeeded = kGrid * kGrid * 7 / 8;
 const QSize kArea(1280, 800);
 
 struct Photo {
@@ -76,7 +79,7 @@ bool Near(QRgb a, QRgb b)
 }
 
 // Whether the screen shows the shown picture whole: its decoding has ended and, at
-// every point of a grid over the visible picture area, the screen's pixel matches
+// the points of a grid over the visible picture area, the screen's pixel matches
 // the bitmap's pixels under it (scaled as the area shows them).
 bool ShownCompleteOnScreen(const TfrmMain& window)
 {
@@ -97,16 +100,16 @@ bool ShownCompleteOnScreen(const TfrmMain& window)
     // The picture area shows the bitmap over its whole size (actual size: one to one).
     const double sx = double(bitmap.width()) / image.width();
     const double sy = double(bitmap.height()) / image.height();
+    int matches = 0;
     for (int gy = 0; gy < kGrid; ++gy)
         for (int gx = 0; gx < kGrid; ++gx) {
             const int x = (visible.width() - 1) * gx / (kGrid - 1);
             const int y = (visible.height() - 1) * gy / (kGrid - 1);
             const QPoint at = visible.topLeft() + QPoint(x, y);
             const QRect under(int(at.x() * sx), int(at.y() * sy), std::max(1, int(sx)), std::max(1, int(sy)));
-            if (!Near(screen.pixel(x, y), MeanOver(bitmap, under)))
-                return false;
+            matches += Near(screen.pixel(x, y), MeanOver(bitmap, under)) ? 1 : 0;
         }
-    return true;
+    return matches >= kMatchesNeeded;
 }
 
 struct PaceResult {

@@ -9,7 +9,9 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/real_window.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 
 #include <cstdlib>
@@ -55,14 +57,21 @@ PictureCheck gradient(int width, int height)
     };
 }
 
-// Whether the screen shows the picture at every sample point.
-bool showsPicture(const RealWindow& program, const PictureCheck& check)
+// Part of the screen, grabbed alone: a poll must be quick beside a one-second show.
+QImage screenPart(const QRect& part)
 {
-    const QImage shot = program.grabScreen();
-    const QPoint client = program.geometry().topLeft();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, part.x(), part.y(), part.width(), part.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the screen shows the picture at every sample point.
+bool showsPicture(const QPoint& client, const PictureCheck& check)
+{
     const QPoint pictureOrigin(2, 24 + 2);  // inside the picture area's sunken edge
     for (const QPoint at : kSamplePoints)
-        if (!check(shot.pixel(client + at), at - pictureOrigin))
+        if (!check(screenPart(QRect(client + at, QSize(1, 1))).pixel(0, 0), at - pictureOrigin))
             return false;
     return true;
 }
@@ -98,16 +107,16 @@ public:
     // The text the program's counter box shows, empty when none of them. The box's
     // face is a shade darker or lighter as the window is active or not, and the
     // toolbar may place it a pixel or two away beside scroll bars.
-    QString shown(const RealWindow& program) const
+    QString shown(const QPoint& client) const
     {
-        const QImage shot = program.grabScreen().convertToFormat(QImage::Format_RGB32);
+        const QSize size = looks_.first().second.size();
+        const QPoint corner = client + place_ - QPoint(kSlack, kSlack);
+        const QImage shot = screenPart(QRect(corner, size + QSize(2 * kSlack, 2 * kSlack)));
         for (const auto& [text, look] : looks_)
-            for (int dy = -kSlack; dy <= kSlack; ++dy)
-                for (int dx = -kSlack; dx <= kSlack; ++dx) {
-                    const QRect box(program.geometry().topLeft() + place_ + QPoint(dx, dy), look.size());
-                    if (sameWithin(shot.copy(box), look))
+            for (int dy = 0; dy <= 2 * kSlack; ++dy)
+                for (int dx = 0; dx <= 2 * kSlack; ++dx)
+                    if (sameWithin(shot.copy(QRect(QPoint(dx, dy), look.size())), look))
                         return text;
-                }
         return QString();
     }
 
@@ -164,15 +173,16 @@ private slots:
         RealWindow program(QString(), {QString::fromStdString(dir.Path())},
                            "^" + QRegularExpression::escape(names[0]) + "$");
         QVERIFY2(program.started(), "no window titled with the first picture's name appeared");
+        const QPoint client = program.geometry().topLeft();
         // Started at once, while the slow picture is still decoding: one second's delay.
         program.click(kSlideshowButton);
         QString report;
         QVERIFY(RealWindow::waitUntil([&] { return !(report = otherWindow(program)).isEmpty(); }, 60000));
         // The report came with the first tick: the slow picture was whole by then,
         // under its own caption and counter.
-        QVERIFY2(showsPicture(program, slow), "the slow picture was not whole on the screen at the next tick");
+        QVERIFY2(showsPicture(client, slow), "the slow picture was not whole on the screen at the next tick");
         QCOMPARE(program.title(), names[0]);
-        QCOMPARE(counters.shown(program), QStringLiteral("1 / 4"));
+        QCOMPARE(counters.shown(client), QStringLiteral("1 / 4"));
 
         RealWindow::xdotool({"windowfocus", "--sync", report});
         RealWindow::xdotool({"key", "Return"});
@@ -180,14 +190,14 @@ private slots:
         // The show goes on: the red picture, then the blue one.
         QVERIFY(RealWindow::waitUntil(
             [&] {
-                return program.title() == names[2] && showsPicture(program, red)
-                    && counters.shown(program) == "3 / 4";
+                return showsPicture(client, red) && counters.shown(client) == "3 / 4"
+                    && program.title() == names[2];
             },
             30000));
         QVERIFY(RealWindow::waitUntil(
             [&] {
-                return program.title() == names[3] && showsPicture(program, blue)
-                    && counters.shown(program) == "4 / 4";
+                return showsPicture(client, blue) && counters.shown(client) == "4 / 4"
+                    && program.title() == names[3];
             },
             30000));
 
