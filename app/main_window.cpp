@@ -24,6 +24,7 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
 #include "platform/controls/t_xp_menu.h"
+#include "app/slide_pacing.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ TfrmMain::TfrmMain()
     Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_});
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
     steps_ = std::make_unique<StepDisplay>(*this);
+    PaceSlideshowByPictures(*this);
     InstallViewModeKeys(*this, *Views);
     // Stepping and the slideshow go on in full screen.
     InstallBrowsingKeys(*Views->FullScreenView(), *this);

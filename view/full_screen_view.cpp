@@ -4,6 +4,7 @@
 #include "platform/dialog/fitted_picture_view.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -20,6 +21,7 @@ void TFullScreenView::SetPicture(TGraphic* picture, QSize shownSize, int orienta
     picture_ = picture;
     shownSize_ = shownSize;
     orientation_ = orientation;
+    painted_.Reset();
     Prepare();
     update();
 }
@@ -31,6 +33,11 @@ bool TFullScreenView::Prepare()
         return true;
     }
     return PrepareShownPicture(picture_, bitmap_, FittedSize(), orientation_);
+}
+
+bool TFullScreenView::ShowsPictureComplete() const
+{
+    return !picture_ || painted_.IsWhole(*this);
 }
 
 QSize TFullScreenView::FittedSize() const
@@ -55,13 +62,17 @@ void TFullScreenView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
     const QRect target = PictureRect();
-    if (target.isEmpty())
-        return;
-    const qreal scale = devicePixelRatioF();
-    painter.scale(1 / scale, 1 / scale);
-    const QRect screenTarget(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), FittedSize());
-    const QRect exposed = QTransform::fromScale(scale, scale).mapRect(QRectF(event->rect())).toAlignedRect();
-    DrawShownPicture(painter, picture_, bitmap_, screenTarget, orientation_, exposed);
+    // An empty picture is all black, final at once.
+    bool final = true;
+    if (!target.isEmpty()) {
+        const qreal scale = devicePixelRatioF();
+        painter.scale(1 / scale, 1 / scale);
+        const QRect screenTarget(QPoint(qRound(target.x() * scale), qRound(target.y() * scale)), FittedSize());
+        const QRect exposed = QTransform::fromScale(scale, scale).mapRect(QRectF(event->rect())).toAlignedRect();
+        final = DrawShownPicture(painter, picture_, bitmap_, screenTarget, orientation_, exposed);
+    }
+    if (painted_.Painted(*this, event->region(), final))
+        emit PictureComplete();
 }
 
 void TFullScreenView::closeEvent(QCloseEvent* event)

@@ -45,22 +45,22 @@ bool PrepareShownPicture(TGraphic* picture, ShownBitmap& bitmap, QSize size, int
     return bitmap.IsSettled();
 }
 
-void DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
+bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
                       const QRect& exposed)
 {
     auto* jpeg = dynamic_cast<TJPEGImage*>(picture);
     const QRect part = exposed & target;
     if (!jpeg || part.isEmpty())
-        return;
+        return true;
     const QSize stored = jpeg->BitmapSoFar().size();
     if (stored.isEmpty())
-        return;
+        return jpeg->IsDecoded();
     const bool scaled = NeedsScaling(*jpeg, target.size(), orientation);
     if (scaled) {
         const QImage smooth = bitmap.At(picture, target.size(), orientation);
         if (!smooth.isNull()) {
             painter.drawImage(part.topLeft(), smooth, part.translated(-target.topLeft()));
-            return;
+            return true;
         }
         // Until then, what was made before for another size or turn, brought to this one.
         int madeTurn = 1;
@@ -72,12 +72,12 @@ void DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap,
             painter.setTransform(Returned(madeStored, madeTurn, orientation, target), true);
             painter.drawImage(QPoint(0, 0), made);
             painter.restore();
-            return;
+            return false;
         }
         // Drawn unsmoothed, every repeating row would have to be made first.
         const qint64 pixels = qint64(stored.width()) * stored.height();
         if (jpeg->Steady().period > 0 || pixels > kSampledAtMost * target.width() * target.height())
-            return;
+            return false;
     }
     const QSize shown = OrientedSize(stored, orientation);
     const QTransform transform = ShownFromStored(stored, orientation)
@@ -95,4 +95,6 @@ void DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap,
     } catch (const std::bad_alloc&) {
     }
     painter.restore();
+    // Scaled unsmoothed is a stand-in until the smooth picture is made.
+    return !scaled && jpeg->IsDecoded();
 }

@@ -9,8 +9,9 @@ class QPainter;
 class ShownBitmap;
 class TGraphic;
 
-// Painter, target and exposed in screen pixels.
-void DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
+// Painter, target and exposed in screen pixels. True when what was drawn is the
+// picture as it will stay (nothing to draw counts too).
+bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
                       const QRect& exposed);
 
 // Asks `bitmap` for what DrawShownPicture would draw smooth, so its making starts

@@ -14,7 +14,7 @@ void PictureViewPainter::Set(bool active, QSize size, int orientation)
     if (active != active_) {
         active_ = active;
         if (active)
-            image_.SetView([this](QPainter& painter, const QRect& exposed) { paint(painter, exposed); });
+            image_.SetView([this](QPainter& painter, const QRect& exposed) { return paint(painter, exposed); });
         else
             image_.SetView(nullptr);
     }
@@ -29,13 +29,13 @@ bool PictureViewPainter::Prepare()
     return !active_ || PrepareShownPicture(image_.Picture().Graphic(), bitmap_, size_, orientation_);
 }
 
-void PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
+bool PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
 {
     // In screen pixels, one bitmap pixel on one screen pixel, from the top-left.
     painter.setClipRect(exposed);
     const qreal scale = image_.devicePixelRatioF();
     painter.scale(1 / scale, 1 / scale);
     const QRect screenExposed = QTransform::fromScale(scale, scale).mapRect(QRectF(exposed)).toAlignedRect();
-    DrawShownPicture(painter, image_.Picture().Graphic(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
-                     screenExposed);
+    return DrawShownPicture(painter, image_.Picture().Graphic(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
+                            screenExposed);
 }

@@ -21,7 +21,8 @@ public:
     bool Prepare();
 
 private:
-    void paint(QPainter& painter, const QRect& exposed);
+    // Whether it drew the whole picture, final.
+    bool paint(QPainter& painter, const QRect& exposed);
 
     TImage& image_;
     bool active_ = false;

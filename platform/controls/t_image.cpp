@@ -1,6 +1,7 @@
 #include "platform/controls/t_image.h"
 
 #include "platform/failures.h"
+#include "platform/picture/jpeg_image.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -13,10 +14,11 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     picture_.DecodeInBackground({[this](const QRect& pixels) { UpdatePixels(pixels); },
-                                 [this](const std::string& message) { ReportLater(message); }});
+                                 [this](const std::string& message) { ReportLater(message); },
+                                 [this] { DecodingEnded(); }});
 }
 
-void TImage::SetView(std::function<void(QPainter& painter, const QRect& exposed)> draw)
+void TImage::SetView(std::function<bool(QPainter& painter, const QRect& exposed)> draw)
 {
     view_ = std::move(draw);
     update();
@@ -27,28 +29,61 @@ void TImage::paintEvent(QPaintEvent* event)
     TGraphic* graphic = picture_.Graphic();
     if (!graphic)
         return;
+    FollowPicture();
+    bool final = false;
     if (view_) {
         QPainter painter(this);
-        view_(painter, event->rect());
+        final = view_(painter, event->rect());
+    } else {
+        // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
+        // also where the window is scaled for a high-density screen.
+        const qreal scale = devicePixelRatioF();
+        const QRect exposed = event->rect() & rect();
+        const QRect visible(QPoint(qFloor(exposed.x() * scale), qFloor(exposed.y() * scale)),
+                            QPoint(qCeil((exposed.right() + 1) * scale) - 1, qCeil((exposed.bottom() + 1) * scale) - 1));
+        QPainter painter(this);
+        painter.setClipRect(exposed);
+        painter.scale(1 / scale, 1 / scale);
+        // Qt is built without exceptions: nothing may leave this handler.
+        try {
+            graphic->Draw(painter, visible);
+        } catch (const Exception& failure) {
+            ReportLater(failure.message());
+        } catch (const std::bad_alloc&) {
+            ReportLater(EOutOfMemory().message());
+        }
+        final = DrawsFinalPixels();
+    }
+    if (painted_.Painted(*this, event->region(), final) && !failurePending_)
+        emit PictureComplete();
+}
+
+// The unscaled drawing shows a picture's final pixels once its decoding has ended.
+bool TImage::DrawsFinalPixels() const
+{
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture_.Graphic());
+    return !jpeg || jpeg->IsDecoded();
+}
+
+void TImage::FollowPicture()
+{
+    if (followed_ == picture_.Loads())
         return;
-    }
-    // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
-    // also where the window is scaled for a high-density screen.
-    const qreal scale = devicePixelRatioF();
-    const QRect exposed = event->rect() & rect();
-    const QRect visible(QPoint(qFloor(exposed.x() * scale), qFloor(exposed.y() * scale)),
-                        QPoint(qCeil((exposed.right() + 1) * scale) - 1, qCeil((exposed.bottom() + 1) * scale) - 1));
-    QPainter painter(this);
-    painter.setClipRect(exposed);
-    painter.scale(1 / scale, 1 / scale);
-    // Qt is built without exceptions: nothing may leave this handler.
-    try {
-        graphic->Draw(painter, visible);
-    } catch (const Exception& failure) {
-        ReportLater(failure.message());
-    } catch (const std::bad_alloc&) {
-        ReportLater(EOutOfMemory().message());
-    }
+    followed_ = picture_.Loads();
+    painted_.Reset();
+    failurePending_ = false;
+    failureHandled_ = false;
+}
+
+bool TImage::ShowsPictureComplete() const
+{
+    if (!picture_.Graphic())
+        return true;
+    if (followed_ != picture_.Loads())  // not painted since it was loaded
+        return IsOutOfSight(*this);
+    if (failurePending_)
+        return false;
+    return failureHandled_ || painted_.IsWhole(*this);
 }
 
 // Screen pixels back to the control's coordinates, rounded outwards.
@@ -64,15 +99,31 @@ void TImage::UpdatePixels(const QRect& pixels)
                  QPoint(qCeil((pixels.right() + 1) / scale), qCeil((pixels.bottom() + 1) / scale))));
 }
 
+void TImage::DecodingEnded()
+{
+    // Views draw a picture only once it has decoded, and the last rows' news may
+    // have come before the end's: all that shows is drawn again, final.
+    emit PixelsChanged();
+    update();
+}
+
 void TImage::ReportLater(const std::string& message)
 {
+    FollowPicture();
+    failurePending_ = true;
     // A modal report opened inside paintEvent would paint re-entrantly; one opened
     // while the decodings' news is handed out would hold the rest of it back.
     QMetaObject::invokeMethod(
         this,
-        [this, message] {
+        [this, message, load = followed_] {
             if (OnDrawFailure)
                 OnDrawFailure(message);
+            if (load != picture_.Loads())
+                return;  // another picture came while the report was open
+            FollowPicture();
+            failurePending_ = false;
+            failureHandled_ = true;
+            emit PictureComplete();
         },
         Qt::QueuedConnection);
 }

@@ -34,6 +34,7 @@ void TTimer::Rearm()
     // QTimer::setInterval restarts a running timer in some Qt versions and not
     // in others, so stop and start explicitly.
     timer_.stop();
+    waiting_ = false;
     // A QTimer with interval 0 would fire at every pass of the event loop.
     if (!enabled_ || interval_ == 0 || !OnTimer)
         return;
@@ -46,5 +47,19 @@ void TTimer::Tick()
     // stack up another report; the schedule itself runs on.
     if (QApplication::activeModalWidget() || !OnTimer)
         return;
+    if (TickMustWait && TickMustWait()) {
+        waiting_ = true;
+        return;
+    }
+    waiting_ = false;
     OnTimer();
+}
+
+void TTimer::RetryWaitingTick()
+{
+    if (!waiting_ || QApplication::activeModalWidget() || !OnTimer || (TickMustWait && TickMustWait()))
+        return;
+    // The moment has come: what waited for it stays a whole delay, as every
+    // picture of a show does.
+    Rearm();
 }

@@ -46,6 +46,7 @@ void TPicture::Replace(std::unique_ptr<TGraphic> loaded)
     loaded->SetDecodeScale(loadScale_);
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
+    ++loads_;
     if (!events_)
         return;
     GraphicEvents events = *events_;

@@ -25,6 +25,9 @@ public:
     void LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
                       std::unique_ptr<TGraphic> loaded = {});
     TGraphic* Graphic() const { return graphic_.get(); }
+    // Counts the loads that succeeded: a new value means a new picture object, even
+    // where it took the place (and the address) of an old one.
+    unsigned Loads() const { return loads_; }
 
     // Every picture loaded from now on decodes in the background, telling events.
     void DecodeInBackground(GraphicEvents events) { events_ = std::move(events); }
@@ -42,4 +45,5 @@ private:
     std::unique_ptr<TGraphic> graphic_;
     std::optional<GraphicEvents> events_;
     int loadScale_ = 8;
+    unsigned loads_ = 0;
 };

@@ -50,9 +50,9 @@ std::vector<unsigned char> PatternRow(const JpegRecipe& recipe, int y)
                     pixel[i] = static_cast<unsigned char>(255 - pixel[i]);
             continue;
         }
-        const QRgb color = recipe.colors == JpegColors::RgbQuadrants
-            ? QuadrantColor(x, y, recipe.width, recipe.height)
-            : PatternColor(x, y, recipe.width, recipe.height);
+        const QRgb color = recipe.colors == JpegColors::Solid ? recipe.solid
+            : recipe.colors == JpegColors::RgbQuadrants      ? QuadrantColor(x, y, recipe.width, recipe.height)
+                                                             : PatternColor(x, y, recipe.width, recipe.height);
         if (components == 1) {
             pixel[0] = static_cast<unsigned char>(Gray(color));
         } else {
@@ -158,7 +158,8 @@ Bytes MakeJpeg(const JpegRecipe& recipe)
     info.image_height = static_cast<JDIMENSION>(recipe.height);
     switch (recipe.colors) {
     case JpegColors::Rgb:
-    case JpegColors::RgbQuadrants: info.input_components = 3; info.in_color_space = JCS_RGB; break;
+    case JpegColors::RgbQuadrants:
+    case JpegColors::Solid: info.input_components = 3; info.in_color_space = JCS_RGB; break;
     case JpegColors::Grayscale: info.input_components = 1; info.in_color_space = JCS_GRAYSCALE; break;
     default: info.input_components = 4; info.in_color_space = JCS_CMYK; break;
     }

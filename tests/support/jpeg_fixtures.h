@@ -23,6 +23,7 @@ enum class JpegColors {
     PlainCmyk,
     // Four solid RGB quadrants, so any turn or mirror shows: see QuadrantColor.
     RgbQuadrants,
+    Solid,  // every pixel JpegRecipe::solid
 };
 
 struct JpegRecipe {
@@ -36,6 +37,7 @@ struct JpegRecipe {
     int restartInterval = 0;  // MCUs between restart markers; 0 for none
     int quality = 90;
     Bytes app1 = {};  // when not empty, written as an APP1 marker with these contents
+    QRgb solid = 0;   // JpegColors::Solid only
 };
 
 Bytes MakeJpeg(const JpegRecipe& recipe);

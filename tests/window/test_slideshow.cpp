@@ -11,10 +11,13 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "view/view_modes.h"
 #include "tests/support/open_dialog_driver.h"
 
 #include <QtTest>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 class SlideshowTest : public QObject {
@@ -57,6 +60,46 @@ private:
     }
 
     QString shownName() const { return window->windowTitle(); }
+
+    // Four pictures of one colour each, the second a large progressive one that takes
+    // far longer to decode than the shortest delay; opens the first.
+    std::map<std::string, QRgb> openSolidColours()
+    {
+        const QRgb colours[] = {qRgb(220, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 220), qRgb(230, 220, 40)};
+        std::map<std::string, QRgb> colourOf;
+        for (int i = 0; i < 4; ++i) {
+            const bool slow = i == 1;
+            const JpegRecipe recipe{.width = slow ? 3000 : 400, .height = slow ? 2000 : 300,
+                                    .colors = JpegColors::Solid, .progressive = slow, .solid = colours[i]};
+            colourOf[folder->Write(QString("c%1.jpg").arg(i + 1).toStdString(), MakeJpeg(recipe))] = colours[i];
+        }
+        open(folder->FilePath("c1.jpg"));
+        return colourOf;
+    }
+
+    // What the screen shows at a point of Image1: the window's pixels as last flushed.
+    QRgb onScreen(QPoint inImage) const
+    {
+        const QPoint at = window->Image1->mapTo(window.get(), inImage);
+        return window->screen()->grabWindow(window->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+    }
+
+    // Empty when the screen shows `colour` over the visible part of Image1 (its
+    // middle and its far corner), otherwise what it shows instead.
+    QString wrongColourOnScreen(QRgb colour) const
+    {
+        const QRect visible = window->Image1->visibleRegion().boundingRect();
+        if (visible.isEmpty())
+            return QStringLiteral("no picture area");
+        for (const QPoint at : {visible.center(), visible.bottomRight() - QPoint(3, 3)}) {
+            const QRgb shown = onScreen(at);
+            if (std::abs(qRed(shown) - qRed(colour)) > 12 || std::abs(qGreen(shown) - qGreen(colour)) > 12
+                || std::abs(qBlue(shown) - qBlue(colour)) > 12)
+                return QString::asprintf("#%06x at (%d, %d) instead of #%06x", shown & 0xFFFFFF, at.x(), at.y(),
+                                         colour & 0xFFFFFF);
+        }
+        return QString();
+    }
 
 private slots:
     void init()
@@ -189,6 +232,57 @@ private slots:
         const int position = PictureIndex;
         tick();
         QCOMPARE(PictureIndex, position == 3 ? 1 : position + 1);
+    }
+
+    void everyPictureIsOnScreenBeforeTheNextTick_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("actual size") << false;
+        QTest::newRow("fit to window") << true;
+    }
+
+    // At the shortest delay every picture decodes for longer than the delay: each
+    // tick waits until the picture it steps away from is on the screen, whole, under
+    // its own caption and counter.
+    void everyPictureIsOnScreenBeforeTheNextTick()
+    {
+        QFETCH(bool, fit);
+        const std::map<std::string, QRgb> colourOf = openSolidColours();
+        window->Views->SetView(fit ? WindowView::FitToWindow : WindowView::ActualSize);
+        QStringList faults;
+        int ticks = 0;
+        const std::function<void()> tick = window->Timer1->OnTimer;
+        window->Timer1->OnTimer = [&] {
+            const std::string shown = PictureFiles->Strings(PictureIndex - 1);
+            const QString wrong = wrongColourOnScreen(colourOf.at(shown));
+            if (!wrong.isEmpty())
+                faults << QString("tick %1, leaving %2: %3").arg(ticks).arg(PictureIndex).arg(wrong);
+            if (shownName().toStdString() != SplitPath(shown).fileName)
+                faults << QString("tick %1: caption %2 over entry %3").arg(ticks).arg(shownName()).arg(PictureIndex);
+            ++ticks;
+            tick();
+        };
+        window->Timer1->SetInterval(1);
+        window->xpButton1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 9, 30000);  // past the slow picture twice
+        window->xpButton1->click();
+        window->Timer1->OnTimer = tick;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void stoppingDropsAWaitingTick()
+    {
+        openSolidColours();
+        PictureIndex = 1;
+        window->Timer1->SetInterval(1);
+        window->xpButton1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->Timer1->HasWaitingTick(), 30000);
+        const int waitingAt = PictureIndex;
+        window->xpButton1->click();
+        QVERIFY(!window->Timer1->HasWaitingTick());
+        QTRY_VERIFY_WITH_TIMEOUT(window->Image1->ShowsPictureComplete(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(PictureIndex, waitingAt);
     }
 
     void delayFollowsTheSpinBox_data()
