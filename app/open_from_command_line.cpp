@@ -55,7 +55,6 @@ bool BrowseFromFirstThatShows(TfrmMain& window, TStringList list)
     Browse(window, std::move(list), 0);
     for (int32_t position = 1; position <= PictureFiles->Count(); ++position) {
         PictureIndex = position;
-        NoteStep(window, StepDirection::Forward);
         if (!FailureOf([&] { ShowCurrentPicture(window); }))
             return true;
     }

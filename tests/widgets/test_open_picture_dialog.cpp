@@ -828,7 +828,7 @@ void TestOpenPictureDialog::startsInTheFolderOfThePictureShown()
     if (openedBy == u"command line") {
         const QString working = QDir::currentPath();
         QVERIFY(QDir::setCurrent(Folder()));
-        OpenFromCommandLine(window, "pictures/shown.jpg");
+        OpenFromCommandLine(window, {"pictures/shown.jpg"});
         QVERIFY(QDir::setCurrent(working));
     } else {
         auto* data = new QMimeData;
