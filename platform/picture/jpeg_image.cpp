@@ -15,6 +15,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -152,6 +153,9 @@ bool TJPEGImage::CreateJob()
     } catch (const Exception& failure) {
         failure_ = failure.message();
         return false;
+    } catch (const std::bad_alloc&) {
+        failure_ = EOutOfMemory().message();
+        return false;
     }
     return true;
 }
@@ -207,22 +211,36 @@ void TJPEGImage::StartDecoding(GraphicEvents events)
             events_.failed(failure_);
         return;
     }
-    link_ = std::make_shared<Link>(Link{this});
-    job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
-        PostToWindow([link] {
-            if (const std::shared_ptr<Link> alive = link.lock())
-                alive->image->JobChanged();
+    std::string failure;
+    try {
+        link_ = std::make_shared<Link>(Link{this});
+        job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
+            PostToWindow([link] {
+                if (const std::shared_ptr<Link> alive = link.lock())
+                    alive->image->JobChanged();
+            });
         });
-    });
-    RunInBackground([job = job_, idle = events_.idle] {
-                        if (idle)
-                            LowerThisThreadPriority();
-                        job->Run();
-                    },
-                    [job = std::weak_ptr<DecodeJob>(job_)] {
-                        if (const std::shared_ptr<DecodeJob> alive = job.lock())
-                            alive->Stop();
-                    });
+        failure = RunInBackground([job = job_, idle = events_.idle] {
+                                      if (idle)
+                                          LowerThisThreadPriority();
+                                      job->Run();
+                                  },
+                                  [job = std::weak_ptr<DecodeJob>(job_)] {
+                                      if (const std::shared_ptr<DecodeJob> alive = job.lock())
+                                          alive->Stop();
+                                  });
+    } catch (const std::bad_alloc&) {
+        failure = EOutOfMemory().message();
+    }
+    if (failure.empty())
+        return;
+    // Not started: the decoding has ended with that failure.
+    job_.reset();
+    link_.reset();
+    bitmap_ = QImage();
+    failure_ = failure;
+    if (!reported && events_.failed)
+        events_.failed(failure_);
 }
 
 void TJPEGImage::JobChanged()

@@ -97,6 +97,11 @@ void PicturePreparer::Prepare(const std::string& path)
     // Failures are kept by the picture, never reported: a display decodes afresh.
     GraphicEvents quiet;
     quiet.idle = true;
+    quiet.ended = [this] {
+        if (prepared_ && prepared_->DecodeFailure().empty())
+            SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
+    };
     prepared_->StartDecoding(quiet);
-    SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
+    if (!prepared_->DecodeFailure().empty())
+        Drop();  // it could not start: nothing is prepared
 }
