@@ -1,7 +1,8 @@
 // The display engine around one display: stepping onto a picture made ready ahead
 // of need (at actual size and fitted), Page Down held over large files, how fast a
-// new display stops the old decoding and gives its memory back, and how long a
-// file declaring a huge picture holds the event loop.
+// new display stops the old decoding and gives its memory back, how long a file
+// declaring a huge picture holds the event loop, and how the window answers while a
+// preparation runs beside ordinary work on every core.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
 #include "scratch_folder.h"
@@ -20,12 +21,15 @@
 #include "platform/failures.h"
 #include "platform/files/available_memory.h"
 #include "platform/decoding/background_work.h"
+#include "platform/decoding/thread_priority.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
 #include "view/view_modes.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -338,6 +342,112 @@ void MeasureHugeDeclared(const ScratchFolder& folder, int rounds)
     frmMain = nullptr;
 }
 
+// Ordinary work at the normal priority on every core while it lives.
+class BusyCores {
+public:
+    explicit BusyCores(unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!quit_.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        quit_.store(true);
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> quit_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The longest gap between the ticks of a 2 ms timer while it lives, in ms.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        });
+        timer_.start();
+    }
+    double Longest() const { return longest_; }
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    double longest_ = 0;
+};
+
+// Both cores busy with ordinary work: a 24 MP picture prepared ahead of need, and a
+// low-priority worker posting news without pause. The window's event loop is timed
+// throughout.
+void MeasureBusyMachine(const ScratchFolder& folder, int rounds)
+{
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const Bytes picture = MakePhotoJpeg({6000, 4000, false, false});
+    for (const char* name : {"busy1.jpg", "busy2.jpg"})
+        WriteBytes(folder.FilePath(name), picture);
+    TfrmMain window;
+    frmMain = &window;
+    ShowAndExpose(window);
+    TStringList listed;
+    ListFolderPictures(folder.FilePath(""), listed);
+    std::vector<double> preparing, prepared, posting;
+    {
+        const BusyCores busy(cores);
+        for (int round = 0; round < rounds; ++round) {
+            OpenPictureFile(window, listed.Strings(0));
+            RunEventsUntil([&] { return Shown(window)->IsDecoded(); }, 120000);
+            const StallWatch watch;
+            const auto start = std::chrono::steady_clock::now();
+            if (!RunEventsUntil([&] { return window.NextPicture().State() == DecodingState::Complete; }, 120000))
+                std::printf("  (the preparation did not end within 120 s)\n");
+            prepared.push_back(MillisecondsSince(start));
+            preparing.push_back(watch.Longest());
+        }
+        for (int round = 0; round < rounds; ++round) {
+            std::atomic<bool> quit{false};
+            std::atomic<int> inFlight{0};
+            (void)RunInBackground(
+                [&] {
+                    LowerThisThreadPriority();
+                    while (!quit.load()) {
+                        if (inFlight.load() > 1000) {
+                            std::this_thread::yield();
+                            continue;
+                        }
+                        inFlight.fetch_add(1);
+                        PostToWindow([&inFlight] { inFlight.fetch_sub(1); });
+                    }
+                },
+                [&quit] { quit.store(true); });
+            const StallWatch watch;
+            const auto start = std::chrono::steady_clock::now();
+            RunEventsUntil([&] { return MillisecondsSince(start) > 2000; });
+            posting.push_back(watch.Longest());
+            quit.store(true);
+            RunEventsUntil([&] { return BackgroundThreadCount() == 0 && inFlight.load() == 0; });
+        }
+    }
+    std::printf("%u cores busy with ordinary work, a 2 ms timer on the window's thread (%d rounds):\n", cores, rounds);
+    PrintSpread("longest stall while a 24 MP picture is prepared", preparing, "ms", "(target: at most 50 ms)");
+    PrintSpread("preparation, shown decoded to prepared", prepared, "ms", "(target: a few seconds)");
+    PrintSpread("longest stall, a low worker posting for 2 s", posting, "ms", "(target: at most 50 ms)");
+    frmMain = nullptr;
+    for (const char* name : {"busy1.jpg", "busy2.jpg"})
+        std::remove(folder.FilePath(name).c_str());
+}
+
 int RunEngine(int argc, char** argv)
 {
     const int rounds = RoundsOption(argc, argv, kDefaultRounds);
@@ -365,5 +475,29 @@ int RunEngine(int argc, char** argv)
 
 const BenchmarkRegistration registration(
     "engine", "next onto a prepared picture (actual size, fitted), Page Down held, cancelling a decoding, a huge declared size [--rounds N]", RunEngine);
+
+int RunBusy(int argc, char** argv)
+{
+    const int rounds = RoundsOption(argc, argv, kDefaultRounds);
+    ScratchFolder folder;
+    if (!folder.IsValid())
+        return 1;
+    DecidePixelFormatFromScreen();
+    std::printf("load before: %s\n", LoadAverage().c_str());
+    std::fflush(stdout);
+    try {
+        MeasureBusyMachine(folder, rounds);
+    } catch (const Exception& failure) {
+        std::fprintf(stderr, "busy: %s\n", failure.message().c_str());
+        frmMain = nullptr;
+        return 1;
+    }
+    std::printf("load after: %s\n", LoadAverage().c_str());
+    return 0;
+}
+
+const BenchmarkRegistration busyRegistration(
+    "busy", "the window's longest stall while a preparation runs beside ordinary work on every core [--rounds N]",
+    RunBusy);
 
 }  // namespace

@@ -67,7 +67,7 @@ void PicturePreparer::Start(const std::string& path)
     path_ = path;
     reading_ = true;
     const std::uint64_t generation = ++generation_;
-    RunInBackground(
+    const std::string failure = RunInBackground(
         [path, generation, self = std::weak_ptr<PicturePreparer*>(self_)] {
             LowerThisThreadPriority();
             std::shared_ptr<const FileBytes> bytes;
@@ -83,6 +83,11 @@ void PicturePreparer::Start(const std::string& path)
             });
         },
         [] {});
+    if (!failure.empty()) {
+        // Not started: nothing is prepared, quietly; a display reads for itself.
+        path_.clear();
+        reading_ = false;
+    }
 }
 
 void PicturePreparer::Read(std::shared_ptr<const FileBytes> bytes)
@@ -108,8 +113,14 @@ void PicturePreparer::Read(std::shared_ptr<const FileBytes> bytes)
     // Failures are kept by the picture, never reported: a display decodes afresh.
     GraphicEvents quiet;
     quiet.idle = true;
+    // Its memory counts as freeable once it is whole and its thread is done with it.
+    quiet.ended = [this] {
+        if (prepared_ && prepared_->DecodeFailure().empty())
+            SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
+    };
     prepared_->StartDecoding(quiet);
-    SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
+    if (!prepared_->DecodeFailure().empty())
+        Drop();  // it could not start: nothing is prepared
 }
 
 std::unique_ptr<TJPEGImage> PicturePreparer::Take(const std::string& path)

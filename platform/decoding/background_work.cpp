@@ -1,117 +1,183 @@
 #include "platform/decoding/background_work.h"
 
+#include "platform/failures.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
 
 struct Worker {
-    std::thread thread;
+    pthread_t thread;
     std::function<void()> stop;
-    std::shared_ptr<std::atomic<bool>> ended;
 };
 
-// The calls travel through our own mutex and wake the event loop through an
-// eventfd: nothing the threads share passes through Qt's internals.
-struct Mailbox {
-    std::mutex mutex;
-    std::deque<std::function<void()>> calls;
-    int fd = -1;
+// One queued call. Workers push onto a lock-free stack (a compare-and-swap on its
+// head); the window's thread takes the whole stack at once and turns it round. A
+// worker preempted half-way through a post holds nothing the window's thread needs.
+struct Node {
+    std::function<void()> call;
+    Node* next = nullptr;
 };
 
-// Never destroyed: threads may post until StopBackgroundWork has joined them.
-Mailbox& TheMailbox()
-{
-    static Mailbox* mailbox = new Mailbox;
-    return *mailbox;
-}
+std::atomic<Node*> queued{nullptr};
+// Wakes the event loop; -1 while closed. Written after the call is queued.
+std::atomic<int> wakeFd{-1};
 
 // Window's thread only.
 std::vector<Worker> workers;
 QSocketNotifier* notifier = nullptr;
+std::optional<StartFailure> injectedFailure;
 
+// Oldest first.
+Node* TakeQueued()
+{
+    Node* node = queued.exchange(nullptr, std::memory_order_acquire);
+    Node* oldestFirst = nullptr;
+    while (node) {
+        Node* next = node->next;
+        node->next = oldestFirst;
+        oldestFirst = node;
+        node = next;
+    }
+    return oldestFirst;
+}
+
+// Joins only threads that have already exited: the window's thread never waits for
+// a worker, which at a low priority could take long to be given a core.
 void JoinEnded()
 {
     for (auto it = workers.begin(); it != workers.end();) {
-        if (it->ended->load()) {
-            it->thread.join();
+        if (pthread_tryjoin_np(it->thread, nullptr) == 0)
             it = workers.erase(it);
-        } else {
+        else
             ++it;
-        }
+    }
+}
+
+// Nothing may unwind into the event loop: a call that fails anyway is a fault of
+// ours, noted, and the calls after it still run.
+void RunGuarded(const std::function<void()>& call) noexcept
+{
+    try {
+        call();
+    } catch (const std::exception& failure) {
+        qWarning("A queued call failed: %s", failure.what());
+    } catch (...) {
+        qWarning("A queued call failed");
     }
 }
 
 void RunQueuedCalls()
 {
-    Mailbox& mailbox = TheMailbox();
     std::uint64_t count = 0;
-    if (read(mailbox.fd, &count, sizeof count) < 0) {
+    if (read(wakeFd.load(std::memory_order_relaxed), &count, sizeof count) < 0) {
         // Nothing was signalled: a spurious wake-up.
     }
-    std::deque<std::function<void()>> calls;
-    {
-        const std::lock_guard lock(mailbox.mutex);
-        calls.swap(mailbox.calls);
-    }
+    Node* node = TakeQueued();
     JoinEnded();
-    for (std::function<void()>& call : calls)
-        call();
+    while (node) {
+        const std::unique_ptr<Node> owned(node);
+        node = node->next;
+        RunGuarded(owned->call);
+    }
 }
 
-void OpenMailbox()
+// 0, or the system's error.
+int OpenMailbox()
 {
     if (notifier)
-        return;
-    Mailbox& mailbox = TheMailbox();
-    {
-        const std::lock_guard lock(mailbox.mutex);
-        mailbox.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        return 0;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    try {
+        notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    } catch (...) {
+        close(fd);
+        throw;
     }
-    notifier = new QSocketNotifier(mailbox.fd, QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, &RunQueuedCalls);
+    wakeFd.store(fd, std::memory_order_release);
     static bool routineAdded = false;
     if (!routineAdded) {
         qAddPostRoutine(&StopBackgroundWork);
         routineAdded = true;
     }
+    return 0;
+}
+
+void* RunWork(void* argument)
+{
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(argument));
+    try {
+        (*work)();
+    } catch (...) {
+        // The work keeps its own failures; nothing may unwind out of a thread.
+    }
+    work.reset();  // what the work holds goes before the thread ends
+    return nullptr;
+}
+
+std::string StartFailureMessage(int error)
+{
+    if (error == ENOMEM)
+        return EOutOfMemory().message();
+    return "Cannot start a thread. " + std::string(std::strerror(error));
 }
 
 }  // namespace
 
-void RunInBackground(std::function<void()> work, std::function<void()> stop)
+std::string RunInBackground(std::function<void()> work, std::function<void()> stop) noexcept
 {
-    OpenMailbox();
-    JoinEnded();
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([work = std::move(work), ended]() mutable {
-        work();
-        work = nullptr;  // what the work holds goes before the thread counts as ended
-        ended->store(true);
-    });
-    workers.push_back({std::move(thread), std::move(stop), std::move(ended)});
+    try {
+        if (const int error = OpenMailbox())
+            return StartFailureMessage(error);
+        JoinEnded();
+        workers.reserve(workers.size() + 1);  // a started thread is always recorded
+        auto owned = std::make_unique<std::function<void()>>(std::move(work));
+        const std::optional<StartFailure> injected = std::exchange(injectedFailure, std::nullopt);
+        if (injected == StartFailure::kNoMemory)
+            throw std::bad_alloc();
+        pthread_t thread{};
+        if (const int error = injected ? EAGAIN : pthread_create(&thread, nullptr, &RunWork, owned.get()))
+            return StartFailureMessage(error);
+        owned.release();  // the thread's now
+        workers.push_back({thread, std::move(stop)});
+        return {};
+    } catch (...) {
+        // Only allocations throw here.
+        return EOutOfMemory().message();
+    }
 }
 
-void PostToWindow(std::function<void()> call)
+void PostToWindow(std::function<void()> call) noexcept
 {
-    Mailbox& mailbox = TheMailbox();
-    const std::lock_guard lock(mailbox.mutex);
-    if (mailbox.fd < 0)
+    const int fd = wakeFd.load(std::memory_order_acquire);
+    if (fd < 0)
         return;
-    mailbox.calls.push_back(std::move(call));
+    Node* node = new (std::nothrow) Node{std::move(call), nullptr};
+    if (!node)
+        return;
+    node->next = queued.load(std::memory_order_relaxed);
+    while (!queued.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    }
     const std::uint64_t one = 1;
-    if (write(mailbox.fd, &one, sizeof one) < 0) {
+    if (write(fd, &one, sizeof one) < 0) {
         // The counter is full: the event loop has been woken already.
     }
 }
@@ -119,25 +185,29 @@ void PostToWindow(std::function<void()> call)
 void StopBackgroundWork()
 {
     for (Worker& worker : workers)
-        worker.stop();
+        if (worker.stop)
+            worker.stop();
     for (Worker& worker : workers)
-        worker.thread.join();
+        pthread_join(worker.thread, nullptr);
     workers.clear();
-    Mailbox& mailbox = TheMailbox();
-    std::deque<std::function<void()>> dropped;
-    {
-        const std::lock_guard lock(mailbox.mutex);
-        dropped.swap(mailbox.calls);
-        if (mailbox.fd >= 0)
-            close(mailbox.fd);
-        mailbox.fd = -1;
+    for (Node* node = TakeQueued(); node;) {
+        const std::unique_ptr<Node> dropped(node);
+        node = node->next;
     }
     delete notifier;
     notifier = nullptr;
+    const int fd = wakeFd.exchange(-1);
+    if (fd >= 0)
+        close(fd);
 }
 
 int BackgroundThreadCount()
 {
     JoinEnded();
     return static_cast<int>(workers.size());
+}
+
+void FailNextBackgroundStart(StartFailure failure)
+{
+    injectedFailure = failure;
 }

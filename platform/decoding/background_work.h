@@ -1,19 +1,31 @@
 #pragma once
 // The threads that decode pictures, and the way their news reaches the window's
-// thread: a queue of calls that the window's event loop runs in order.
+// thread: a queue of calls that the window's event loop runs in order. A worker
+// never holds a lock the window's thread takes: posting is lock-free, and the
+// window's thread never waits for a worker except when everything stops.
 #include <functional>
+#include <string>
 
 // Window's thread: runs work on a thread of its own. stop (any thread) asks the work
-// to end early; it is called at StopBackgroundWork.
-void RunInBackground(std::function<void()> work, std::function<void()> stop);
+// to end early; it is called at StopBackgroundWork. Never throws: when the work
+// cannot start (no memory, or the system refuses another thread) nothing runs and
+// the failure's message comes back; empty when the work started.
+[[nodiscard]] std::string RunInBackground(std::function<void()> work, std::function<void()> stop) noexcept;
 
-// Any thread: call runs later on the window's thread, from its event loop. Calls
-// still queued when the work stops are dropped unrun.
-void PostToWindow(std::function<void()> call);
+// Any thread: call runs later on the window's thread, from its event loop, in the
+// order posted. Never blocks and never throws: a call that cannot be queued (no
+// memory), and calls still queued when the work stops, are dropped unrun. A call
+// that throws is caught there and the rest still run.
+void PostToWindow(std::function<void()> call) noexcept;
 
 // Window's thread: stops every thread and joins it, and drops the queued calls.
 // Runs by itself when the application object goes, before anything of Qt's does.
 void StopBackgroundWork();
 
-// Window's thread: threads started and not yet ended (finished ones are joined).
+// Window's thread: threads started and not yet ended (ended ones are joined).
 int BackgroundThreadCount();
+
+// Tests: the next start of work fails as when the system refuses a thread, or as
+// when memory runs out.
+enum class StartFailure { kNoThread, kNoMemory };
+void FailNextBackgroundStart(StartFailure failure);

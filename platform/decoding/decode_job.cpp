@@ -6,11 +6,15 @@
 #include "platform/decoding/steady_rows.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <new>
 #include <optional>
 
 #include <jerror.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,11 +90,10 @@ void DecodeJob::Run()
     } catch (const std::bad_alloc&) {
         failure_ = EOutOfMemory().message();
     }
-    {
-        const std::lock_guard lock(waitMutex_);
-        finished_.store(true, std::memory_order_release);
-    }
-    rowsArrived_.notify_all();
+    // libjpeg's memory has gone with the decompressor, and no more rows are written.
+    memoryClaim_.Release();
+    finished_.store(true, std::memory_order_release);
+    TellWaiters();
     if (!IsStopped())
         Announce(true);
 }
@@ -203,18 +206,41 @@ bool DecodeJob::MayStopAtEndOfData(const EndOfDataPoint& end) const
 
 void DecodeJob::PublishRows(int rows)
 {
-    {
-        const std::lock_guard lock(waitMutex_);
-        rowsDone_.store(rows, std::memory_order_release);
-    }
-    rowsArrived_.notify_all();
+    rowsDone_.store(rows, std::memory_order_release);
+    memoryClaim_.NoteResident(std::uint64_t{target_.bytesPerLine} * static_cast<std::uint64_t>(rows));
+    TellWaiters();
     Announce(false);
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
+              && std::atomic<std::uint32_t>::is_always_lock_free);
+
+// A waiter registers before it reads the news count, the decoding thread counts
+// before it looks for waiters (both sequentially consistent): either it sees the
+// waiter and wakes it, or the waiter sees the new count and does not sleep.
+void DecodeJob::TellWaiters()
+{
+    news_.fetch_add(1);
+    if (waiting_.load() > 0)
+        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&news_), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
 void DecodeJob::WaitForRows(int rows, std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock lock(waitMutex_);
-    rowsArrived_.wait_until(lock, deadline, [&] { return RowsDone() >= rows || IsFinished(); });
+    waiting_.fetch_add(1);
+    for (;;) {
+        const std::uint32_t seen = news_.load();
+        if (RowsDone() >= rows || IsFinished())
+            break;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            break;
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+        // Returns at once when the count has moved on since it was read.
+        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&news_), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+    }
+    waiting_.fetch_sub(1);
 }
 
 void DecodeJob::Announce(bool force)

@@ -7,6 +7,7 @@
 #include "platform/files/file_bytes.h"
 #include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/data_reach.h"
+#include "platform/decoding/decode_memory.h"
 #include "platform/decoding/decode_settings.h"
 #include "platform/decoding/steady_rows.h"
 
@@ -14,10 +15,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,6 +54,7 @@ public:
     int RowsDone() const { return rowsDone_.load(std::memory_order_acquire); }
     bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
     // Waits until `rows` rows are done or the job has ended, at most until deadline.
+    // The decoding thread holds no lock this waits on: it only counts and wakes.
     void WaitForRows(int rows, std::chrono::steady_clock::time_point deadline);
     // libjpeg's colour map of quantised output: valid once RowsDone() > 0.
     const std::vector<QRgb>& ColorTable() const { return colorTable_; }
@@ -97,6 +98,13 @@ private:
     std::string failure_;
     SteadyRows steady_;
 
-    std::mutex waitMutex_;
-    std::condition_variable rowsArrived_;
+    // Counts the rows published and the end, for WaitForRows to sleep on (a futex);
+    // the decoding thread wakes it only while someone waits.
+    std::atomic<std::uint32_t> news_{0};
+    std::atomic<int> waiting_{0};
+    void TellWaiters();
+
+    // What the decoding will still take of the memory, until its thread lets go.
+    DecodingMemoryClaim memoryClaim_{std::uint64_t{target_.bytesPerLine} * static_cast<std::uint64_t>(target_.height)
+                                     + libjpegMemory_};
 };

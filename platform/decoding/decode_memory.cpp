@@ -1,11 +1,21 @@
 #include "platform/decoding/decode_memory.h"
 
 #include "platform/decoding/data_reach.h"
+#include "platform/decoding/background_work.h"
 #include "platform/files/available_memory.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 std::uint64_t freeable = 0;
+std::atomic<std::uint64_t> claimed{0};
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
 
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple)
 {
@@ -43,14 +53,50 @@ std::uint64_t LibjpegWorkingMemory(const jpeg_decompress_struct& info)
     return bytes;
 }
 
+std::uint64_t MemoryReserve(std::optional<std::uint64_t> total)
+{
+    return std::max(kMemoryReserve, total.value_or(0) / 8);
+}
+
+DecodingMemoryClaim::DecodingMemoryClaim(std::uint64_t most) noexcept : most_(most), pending_(most)
+{
+    claimed.fetch_add(most, std::memory_order_relaxed);
+}
+
+void DecodingMemoryClaim::NoteResident(std::uint64_t bytes) noexcept
+{
+    const std::uint64_t left = most_ - std::min(bytes, most_);
+    std::uint64_t pending = pending_.load(std::memory_order_relaxed);
+    while (left < pending) {
+        if (pending_.compare_exchange_weak(pending, left, std::memory_order_relaxed)) {
+            claimed.fetch_sub(pending - left, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void DecodingMemoryClaim::Release() noexcept
+{
+    claimed.fetch_sub(pending_.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+std::uint64_t ClaimedDecodingMemory()
+{
+    return claimed.load(std::memory_order_relaxed);
+}
+
 bool FitsDecodingMemory(std::uint64_t bytes)
 {
-    std::optional<std::uint64_t> available = AvailableMemory();
-    if (available)
-        *available += freeable;
     if (bytes >= kBeyondAnyMemory)
         return false;
-    return !available || (*available >= kMemoryReserve && bytes <= *available - kMemoryReserve);
+    const MemoryFigures figures = SystemMemory();
+    if (!figures.available)
+        return true;
+    const std::uint64_t available
+        = SaturatingAdd(*figures.available, freeable > 0 && BackgroundThreadCount() == 0 ? freeable : 0);
+    const std::uint64_t needed
+        = SaturatingAdd(SaturatingAdd(bytes, MemoryReserve(figures.total)), ClaimedDecodingMemory());
+    return needed <= available;
 }
 
 void SetFreeableMemory(std::uint64_t bytes)

@@ -1,17 +1,18 @@
 #include "platform/decoding/thread_priority.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
 void LowerThisThreadPriority()
 {
-    const sched_param none{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0)
-        return;
-    // Where the idle class is refused, the weakest nice value (per thread on Linux).
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) != 0) {
-        // Then it runs at the normal priority: slower for the shown picture, not wrong.
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && current >= kPreparationNice)
+        return;  // the program already runs at least this low
+    if (setpriority(PRIO_PROCESS, self, kPreparationNice) != 0) {
+        // Then it runs at the normal priority: it slows the rest more, but is not wrong.
     }
 }

@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -42,6 +43,9 @@ JpegDecoding::JpegDecoding(std::shared_ptr<const FileBytes> data, const DecodeSe
     } catch (const Exception& failure) {
         state_ = DecodingState::Failed;
         failure_ = failure.message();
+    } catch (const std::bad_alloc&) {
+        state_ = DecodingState::Failed;
+        failure_ = EOutOfMemory().message();
     }
 }
 
@@ -59,28 +63,41 @@ void JpegDecoding::Cancel()
     job_->Stop();
 }
 
-void JpegDecoding::StartInBackground(News news, bool idle)
+bool JpegDecoding::StartInBackground(News news, bool idle)
 {
     if (state_ != DecodingState::Decoding || link_)
-        return;
-    news_ = std::move(news);
-    started_ = std::chrono::steady_clock::now();
-    link_ = std::make_shared<Link>(Link{this});
-    job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
-        PostToWindow([link] {
-            if (const std::shared_ptr<Link> alive = link.lock())
-                alive->decoding->JobChanged();
+        return state_ != DecodingState::Failed;
+    std::string failure;
+    try {
+        news_ = std::move(news);
+        started_ = std::chrono::steady_clock::now();
+        link_ = std::make_shared<Link>(Link{this});
+        job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
+            PostToWindow([link] {
+                if (const std::shared_ptr<Link> alive = link.lock())
+                    alive->decoding->JobChanged();
+            });
         });
-    });
-    RunInBackground([job = job_, idle] {
-                        if (idle)
-                            LowerThisThreadPriority();
-                        job->Run();
-                    },
-                    [job = std::weak_ptr<DecodeJob>(job_)] {
-                        if (const std::shared_ptr<DecodeJob> alive = job.lock())
-                            alive->Stop();
-                    });
+        failure = RunInBackground([job = job_, idle] {
+                                      if (idle)
+                                          LowerThisThreadPriority();
+                                      job->Run();
+                                  },
+                                  [job = std::weak_ptr<DecodeJob>(job_)] {
+                                      if (const std::shared_ptr<DecodeJob> alive = job.lock())
+                                          alive->Stop();
+                                  });
+    } catch (const std::bad_alloc&) {
+        failure = EOutOfMemory().message();
+    }
+    if (failure.empty())
+        return true;
+    // Not started: the decoding has ended with that failure.
+    link_.reset();
+    job_.reset();
+    state_ = DecodingState::Failed;
+    failure_ = failure;
+    return false;
 }
 
 void JpegDecoding::RunHere()

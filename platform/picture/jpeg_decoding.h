@@ -36,8 +36,9 @@ public:
     JpegDecoding(const JpegDecoding&) = delete;
     JpegDecoding& operator=(const JpegDecoding&) = delete;
 
-    // From Decoding: on a thread of its own (idle: at the lowest priority).
-    void StartInBackground(News news, bool idle);
+    // From Decoding: on a thread of its own (idle: ahead of need, at a low
+    // priority). False when it could not start: it is Failed then, and no news comes.
+    bool StartInBackground(News news, bool idle);
     // From Decoding: whole, here and now.
     void RunHere();
     // Stops it at its next rows; it stays Cancelled.

@@ -167,7 +167,8 @@ void TJPEGImage::NewDecoding()
             events_.changed(pixels);
     };
     news.ended = [this] { DecodingEnded(); };
-    decoding_->StartInBackground(std::move(news), events_.idle);
+    if (!decoding_->StartInBackground(std::move(news), events_.idle))
+        NoteFailure(decoding_->Failure());
 }
 
 void TJPEGImage::DecodingEnded()
