@@ -4,7 +4,6 @@
 #include "platform/decoding/decode_memory.h"
 
 #include <atomic>
-#include <type_traits>
 
 struct PreviewLoader::Task {
     // Set once the preview is no longer wanted, or has been handed over.
@@ -14,36 +13,10 @@ struct PreviewLoader::Task {
 
 namespace {
 
-// Whether start() got a thread going: a thread that cannot start is reported by
-// a false return or by a throw, and neither may unwind into Qt.
-template <typename Start>
-bool Started(Start start)
-{
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Start>>) {
-            start();
-            return true;
-        } else {
-            return static_cast<bool>(start());
-        }
-    } catch (...) {
-        return false;
-    }
-}
-
 template <typename Task>
 bool StartWork(std::function<void()> work, const std::shared_ptr<Task>& task)
 {
-    return Started([&] { return RunInBackground(std::move(work), [task] { task->stop.store(true); }); });
-}
-
-// Worker: a call that cannot be queued loses the preview, nothing more.
-void Post(std::function<void()> call)
-{
-    try {
-        PostToWindow(std::move(call));
-    } catch (...) {
-    }
+    return RunInBackground(std::move(work), [task] { task->stop.store(true); }).empty();
 }
 
 }  // namespace
@@ -56,7 +29,7 @@ bool PreviewLoader::Load(const std::string& path, QSize box, Done done)
     auto read = [task, path, box] {
         PreviewSource source = ReadPreviewSource(path, box);
         if (!task->stop.load())
-            Post([task, source = std::move(source)] { Decide(task, source); });
+            PostToWindow([task, source = std::move(source)] { Decide(task, source); });
     };
     if (!StartWork(std::move(read), task))
         return false;
@@ -84,7 +57,7 @@ void PreviewLoader::Decide(const std::shared_ptr<Task>& task, PreviewSource sour
     auto decode = [task, source = std::move(source)] {
         PreviewPicture picture = DecodePreview(source, task->stop);
         if (!task->stop.load())
-            Post([task, picture = std::move(picture)] { Finish(task, picture); });
+            PostToWindow([task, picture = std::move(picture)] { Finish(task, picture); });
     };
     if (!StartWork(std::move(decode), task))
         Finish(task, {});

@@ -7,7 +7,6 @@
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
 
-#include <type_traits>
 
 namespace {
 
@@ -43,23 +42,6 @@ QImage Made(const RowSource& source, QSize size, int orientation, const std::ato
 {
     const QImage scaled = AreaScaled(source, OrientedSize(size, orientation), stop);
     return scaled.isNull() ? scaled : Oriented(scaled, orientation);
-}
-
-// Starts work on a thread of its own; false when no thread could be had, however
-// that is told.
-template <class Work, class Stop>
-bool StartedInBackground(Work work, Stop stop)
-{
-    try {
-        if constexpr (std::is_void_v<decltype(RunInBackground(std::move(work), std::move(stop)))>) {
-            RunInBackground(std::move(work), std::move(stop));
-            return true;
-        } else {
-            return RunInBackground(std::move(work), std::move(stop));
-        }
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -115,7 +97,7 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     link_ = std::make_shared<Link>(Link{this});
     stop_ = std::make_shared<std::atomic<bool>>(false);
     working_ = true;
-    const bool started = StartedInBackground(
+    const bool started = RunInBackground(
         [source, size, orientation, stop = stop_, link = std::weak_ptr<Link>(link_), request] {
             QImage made = Made(source, size, orientation, stop.get());
             if (stop->load())
@@ -125,7 +107,7 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
                     alive->owner->take(request, made);
             });
         },
-        [stop = stop_] { stop->store(true); });
+        [stop = stop_] { stop->store(true); }).empty();
     if (!started) {
         // Without a thread the view keeps drawing what it has.
         stopWork();
