@@ -305,8 +305,8 @@ struct Bench {
         results.Add(kind.name, kExec, "orlavo", exec);
         if (exec.ms < 0)
             return;
-        // Next is Page Down: the spin box that has the focus at start keeps Right
-        // for itself. A step that fails leaves the picture as it was for the next one.
+        // Next is Page Down: the window starts with the focus in its spin box,
+        // which keeps Right for itself. A step that fails leaves the picture as it was for the next one.
         int shown = 0;
         Sight sight = exec.settled;
         const auto step = [&](const char* measure, const std::vector<std::uint32_t>& keys, int next, bool fitted) {

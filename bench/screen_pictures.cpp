@@ -189,7 +189,6 @@ Area TexturedArea(const Frame& frame)
 std::vector<ExpectedPicture> WritePictureVariants(const PictureKind& kind, const std::string& folder, int count,
                                                   int cornerWidth, int cornerHeight)
 {
-    const Frame none;
     // The generated picture decoded once, then each variant made from its rows.
     const std::vector<unsigned char> generated = MakePhotoJpeg({kind.width, kind.height, kind.progressive, false, kQuality});
     jpeg_decompress_struct info;
