@@ -3,6 +3,7 @@
 // pictures with a home folder of pictures, both watched with inotify: start-up must
 // open neither a picture nor a folder of them.
 #include "bench_registry.h"
+#include "child_process.h"
 #include "jpeg_generator.h"
 #include "scratch_folder.h"
 #include "timing.h"
@@ -13,24 +14,16 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -41,19 +34,6 @@ constexpr auto kMapTimeout = std::chrono::seconds(30);
 constexpr auto kSettle = std::chrono::milliseconds(500);
 
 constexpr const char* kBareWindowFlag = "--bare-window";
-
-std::string OwnPath()
-{
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    return length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
-}
-
-std::string ViewerPath()
-{
-    const std::string self = OwnPath();
-    return self.substr(0, self.rfind('/') + 1) + "orlavo";
-}
 
 // The reference: the least a Qt Widgets program does to show a window of the same
 // size and title with some text in it (run as this program with a hidden flag).
@@ -124,50 +104,6 @@ bool WatchHearsAccesses(AccessWatch& watch, const std::string& folder)
         return std::find(heard.begin(), heard.end(), what) != heard.end();
     };
     return has(folder + " (open)") && has(folder + "/a.jpg (open)") && has(folder + "/a.jpg (read)");
-}
-
-// The environment with these variables set (replacing what it had).
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings)
-{
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string variable(*entry);
-        bool replaced = false;
-        for (const std::string& setting : settings)
-            replaced = replaced || variable.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
-        if (!replaced)
-            result.push_back(variable);
-    }
-    result.insert(result.end(), settings.begin(), settings.end());
-    return result;
-}
-
-pid_t Launch(std::vector<std::string> arguments, const std::string& folder, std::vector<std::string> environment)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? child : -1;
-}
-
-void Stop(pid_t child)
-{
-    kill(child, SIGTERM);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
 }
 
 // A folder holding a few small pictures.
