@@ -9,12 +9,14 @@
 #include "browse/step_display.h"
 #include "platform/controls/t_timer.h"
 #include "platform/dialog/open_picture_dialog.h"
+#include "view/full_screen_view.h"
 #include "view/view_modes.h"
 
 void TfrmMain::ToolButton1Click()
 {
-    // A cancelled dialog changes nothing.
-    if (!OpenPictureDialog1->Execute(this))
+    // A cancelled dialog changes nothing. In full screen it opens over the full screen.
+    QWidget* over = Views->IsFullScreen() ? static_cast<QWidget*>(Views->FullScreenView()) : this;
+    if (!OpenPictureDialog1->Execute(over))
         return;
     OpenPictureFile(*this, OpenPictureDialog1->FileName);
 }

@@ -22,6 +22,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return Answer(CommandLine::Action::Help);
         } else if (!optionsEnded && argument == "--version") {
             return Answer(CommandLine::Action::Version);
+        } else if (!optionsEnded && argument == "--turn") {
+            line.turn = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             if (line.complaint.empty())
                 line.complaint = "unknown option '" + argument + "'";
@@ -45,6 +47,8 @@ std::string UsageText()
            "              starting at the first that can be shown\n"
            "  FOLDER      open the first picture of the folder, in name order, that can be\n"
            "              shown\n"
+           "  --turn      start with \"Turn as the camera did\" on: pictures are turned\n"
+           "              as their camera's orientation tag says (Ctrl+R turns it off)\n"
            "  -h, --help  show this help and exit\n"
            "  --version   show the version and exit\n"
            "  --          end of options: what follows is a file name\n"

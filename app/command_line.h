@@ -1,6 +1,6 @@
 #pragma once
 // The program's own command line, read after Qt has taken its options out:
-// picture files or one folder to open, --help, --version and "--".
+// picture files or one folder to open, --turn, --help, --version and "--".
 // Arguments stay bytes: a file name need not be valid UTF-8.
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
     std::vector<std::string> paths;  // Run: the files or the folder to open, in the order given
+    bool turn = false;                // Run: start with "Turn as the camera did" on
     std::string complaint;            // Refuse: what is wrong, for standard error
 };
 

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
 
     TfrmMain window;
     frmMain = &window;
+    ApplyCommandLineViews(window, line);
     window.show();
     if (!line.paths.empty())
         QTimer::singleShot(0, &window, [&window, paths = line.paths] { OpenFromCommandLine(window, paths); });

@@ -24,6 +24,7 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
 #include "platform/controls/t_xp_menu.h"
+#include "platform/controls/window_background.h"
 #include "app/slide_pacing.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ TfrmMain::TfrmMain()
     updateScrollRange();
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
-    Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_});
+    Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
     steps_ = std::make_unique<StepDisplay>(*this);
     PaceSlideshowByPictures(*this);
@@ -213,6 +214,8 @@ void TfrmMain::showEvent(QShowEvent* event)
     if (!placed_) {
         placed_ = true;
         placeOnDesktop();
+        // Area the window system uncovers shows the face colour until it is painted.
+        FillExposedAreasWith(*this, palette().color(QPalette::Window));
         SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
         SpinEdit1->selectAll();
     }

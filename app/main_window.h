@@ -52,7 +52,7 @@ public:
     TToolSeparator* ToolButton3;
     TToolSeparator* ToolButton4;
 
-    // Actual size, fit to window, full screen; turning as the camera did.
+    // Actual size, fit to window, zoom, full screen; turning as the camera did.
     ViewModes* Views;
 
     // Event handlers.

@@ -10,6 +10,7 @@
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "view/view_modes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,12 @@ void OpenFiles(TfrmMain& window, const std::vector<std::string>& files)
 }
 
 }  // namespace
+
+void ApplyCommandLineViews(TfrmMain& window, const CommandLine& line)
+{
+    if (line.turn)
+        window.Views->SetTurnAsCamera(true);
+}
 
 void OpenFromCommandLine(TfrmMain& window, const std::vector<std::string>& paths)
 {

@@ -5,6 +5,10 @@
 #include <vector>
 
 class TfrmMain;
+struct CommandLine;
+
+// The views the command line asks for (--turn), set before anything is shown.
+void ApplyCommandLineViews(TfrmMain& window, const CommandLine& line);
 
 // One picture file opens as if chosen in the open dialog; when it cannot be
 // shown, its failure is reported and its folder is listed all the same, with the

@@ -2,6 +2,7 @@
 
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "view/view_modes.h"
 #include "browse/step_to_end.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_spin_edit.h"
@@ -30,7 +31,7 @@ struct WindowKey {
 const std::vector<WindowKey>& WindowKeys()
 {
     static const std::vector<WindowKey> keys{
-        {"OpenKey", {QKeySequence(Qt::CTRL | Qt::Key_O)}, [](TfrmMain& w) { w.ToolButton1Click(); }},
+        {"OpenKey", {QKeySequence(Qt::CTRL | Qt::Key_O)}, [](TfrmMain& w) { w.ToolButton1Click(); }, true},
         {"NextKey",
          {QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_PageDown),
           QKeySequence(Qt::ALT | Qt::Key_Right)},
@@ -50,8 +51,12 @@ const std::vector<WindowKey>& WindowKeys()
                  w.xpButton1Click();
          }},
         {"ExitKey", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [](TfrmMain& w) { w.ToolButton5Click(); }, true},
-        // The view modes' keys (F11, Ctrl+0, Ctrl+F; Escape in full screen) live in
-        // view/view_mode_keys.
+        // "+" takes Shift on most keyboards, "=" shares its key; the keypad's count too.
+        {"ZoomInKey", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+         [](TfrmMain& w) { w.Views->ZoomIn(); }, true},
+        {"ZoomOutKey", {QKeySequence(Qt::Key_Minus)}, [](TfrmMain& w) { w.Views->ZoomOut(); }, true},
+        // The view modes' other keys (F11, Ctrl+0, Ctrl+F, Ctrl+R; Escape in full
+        // screen) live in view/view_mode_keys: no box takes them.
     };
     return keys;
 }
@@ -122,7 +127,8 @@ private:
         // A window key such as Escape never reaches the box as a key press.
         if (endsEditing(key))
             editing_ = false;
-        const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // Shift makes no other key of a kept one ("+" is Shift+"=" on most keyboards).
+        const bool plain = (key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
         const bool kept = keeps_ == Keeps::Always || editing_;
         if (kept && plain && std::find(keys_.begin(), keys_.end(), key.key()) != keys_.end()) {
             key.accept();
@@ -189,7 +195,7 @@ void InstallWindowKeys(TfrmMain& window)
     new OwnKeys(window.xpButton1, Keeps::Always, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     auto* delay = new OwnKeys(window.SpinEdit1, Keeps::WhileEdited,
                               {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace,
-                               Qt::Key_Space});
+                               Qt::Key_Space, Qt::Key_Plus, Qt::Key_Minus});
     auto* counter = new OwnKeys(window.Edit2, Keeps::WhileEdited, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
                                                                    Qt::Key_End});
     for (QWidget* area : {static_cast<QWidget*>(window.ScrollBox1), static_cast<QWidget*>(window.Image1)})

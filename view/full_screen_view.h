@@ -1,10 +1,17 @@
 #pragma once
-// The shown picture alone on a black screen, fitted to it and centred: a window of
-// its own, shown full screen. Escape leaves it (and F11, as it came).
+// The shown picture alone on a black screen, centred: fitted to the screen unless
+// the view is zoomed (actual size is a zoom of 100 %). A picture larger than the
+// screen is panned by dragging it or with the wheel; Ctrl+wheel zooms about the
+// pointer. A window of its own, shown full screen. Escape leaves it (and F11, as
+// it came).
+#include "view/picture_drawing.h"
 #include "platform/controls/painted_whole.h"
 #include "platform/picture/shown_bitmap.h"
 
+#include <QPointF>
 #include <QWidget>
+
+#include <optional>
 
 class TGraphic;
 
@@ -13,12 +20,25 @@ class TFullScreenView : public QWidget {
 public:
     explicit TFullScreenView(QWidget* owner);
 
-    // The picture to show, its size as viewed unscaled and its turn.
-    void SetPicture(TGraphic* picture, QSize shownSize, int orientation);
+    // The picture to show, its size as viewed unscaled and its turn. A new picture
+    // shows its middle; the same one again (a new turn or size) keeps its place.
+    void SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture = true);
+    // Fitted to the screen (zoom 0) or `zoom` screen pixels per picture pixel,
+    // keeping the picture's point under `anchor` (the view's coordinates) where it
+    // is, or the one in the middle of the screen.
+    void SetZoom(double zoom, Enlarged enlarged, std::optional<QPoint> anchor = std::nullopt);
+    // 0 while fitted.
+    double Zoom() const { return zoom_; }
+    // Screen pixels per picture pixel as shown (fitted or zoomed); 1 without a picture.
+    double ZoomFactor() const;
     // Where the picture is drawn, in the view's coordinates; empty when none.
     QRect PictureRect() const;
     // The size the picture is drawn at, in screen pixels.
-    QSize FittedSize() const;
+    QSize DrawnSize() const;
+    // Whether the picture is larger than the screen: it can be panned.
+    bool CanPan() const;
+    // Moves the picture by `delta` (the view's coordinates), as far as it goes.
+    void PanBy(QPoint delta);
     // Starts making the smooth picture while shown. True when the picture is drawn
     // as it will stay (or the view is hidden).
     bool Prepare();
@@ -33,17 +53,40 @@ signals:
     // ShowsPictureComplete() has become true by a paint. It comes from inside the
     // paint: connect what acts on it queued.
     void PictureComplete();
+    // Ctrl+wheel: zoom `steps` steps in (> 0) or out about `at` (the view's coordinates).
+    void ZoomAsked(int steps, QPoint at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The view's size in screen pixels.
+    QSize screenSize() const;
+    // Where the picture is drawn, in screen pixels.
+    QRect screenRect() const;
+    // The picture's point in the middle of the screen, as far as the picture goes.
+    void holdCentre();
+    void updatePointer();
+    void changed();
+
     TGraphic* picture_ = nullptr;
     QSize shownSize_;
     int orientation_ = 1;
+    double zoom_ = 0;
+    Enlarged enlarged_ = Enlarged::Smooth;
+    // The picture's point (shown picture pixels) in the middle of the screen.
+    QPointF centre_;
+    std::optional<QPoint> dragFrom_;
+    int wheelRest_ = 0;
+    bool backgroundSet_ = false;
     ShownBitmap bitmap_;
     PaintedWhole painted_;
 };

@@ -2,34 +2,49 @@
 
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
+#include "view/zoom_steps.h"
 
 #include <QActionGroup>
 
 PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMenu(parent), views_(views)
 {
     setObjectName(QStringLiteral("PictureContextMenu"));
+    ZoomFactor = addAction(QString());
+    ZoomFactor->setEnabled(false);
+    addSeparator();
     ActualSize = addAction(QStringLiteral("Actual size"));
     FitToWindow = addAction(QStringLiteral("Fit to window"));
+    ZoomIn = addAction(QStringLiteral("Zoom in"));
+    ZoomOut = addAction(QStringLiteral("Zoom out"));
     FullScreen = addAction(QStringLiteral("Full screen"));
     addSeparator();
     TurnAsCamera = addAction(QStringLiteral("Turn as the camera did"));
-    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera}) {
+    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera})
         action->setCheckable(true);
-        // The keys act through the windows' own key tables; the menu only shows them.
+    // The keys act through the windows' own key tables; the menu only shows them.
+    for (QAction* action : actions())
         action->setShortcutContext(Qt::WidgetShortcut);
-    }
     ActualSize->setShortcut(kActualSizeKey);
     FitToWindow->setShortcut(kFitToWindowKey);
+    ZoomIn->setShortcut(kZoomInKey);
+    ZoomOut->setShortcut(kZoomOutKey);
     FullScreen->setShortcut(kFullScreenKey);
+    TurnAsCamera->setShortcut(kTurnKey);
+    // Zoomed, neither size is checked.
     auto* sizes = new QActionGroup(this);
+    sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     sizes->addAction(ActualSize);
     sizes->addAction(FitToWindow);
 
     connect(ActualSize, &QAction::triggered, this, [this] { views_.SetView(WindowView::ActualSize); });
     connect(FitToWindow, &QAction::triggered, this, [this] { views_.SetView(WindowView::FitToWindow); });
+    connect(ZoomIn, &QAction::triggered, this, [this] { views_.ZoomIn(); });
+    connect(ZoomOut, &QAction::triggered, this, [this] { views_.ZoomOut(); });
     connect(FullScreen, &QAction::triggered, this, [this](bool on) { views_.SetFullScreen(on); });
     connect(TurnAsCamera, &QAction::triggered, this, [this](bool on) { views_.SetTurnAsCamera(on); });
     connect(&views_, &ViewModes::Changed, this, &PictureContextMenu::followViews);
+    // A fitted picture's factor follows the window's size without a change of view.
+    connect(this, &QMenu::aboutToShow, this, &PictureContextMenu::followViews);
     followViews();
 }
 
@@ -42,8 +57,9 @@ void PictureContextMenu::AttachTo(QWidget* widget)
 
 void PictureContextMenu::followViews()
 {
-    ActualSize->setChecked(views_.View() == WindowView::ActualSize);
-    FitToWindow->setChecked(views_.View() == WindowView::FitToWindow);
+    ZoomFactor->setText(QStringLiteral("Zoom ") + ZoomText(views_.ZoomFactor()));
+    ActualSize->setChecked(views_.ShownView() == WindowView::ActualSize);
+    FitToWindow->setChecked(views_.ShownView() == WindowView::FitToWindow);
     FullScreen->setChecked(views_.IsFullScreen());
     TurnAsCamera->setChecked(views_.TurnsAsCamera());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The picture area's context menu: the view modes and turning as the camera did.
-// Its entries follow the view modes' state, whoever changed it.
+// The picture area's context menu: the zoom factor, the view modes, zooming, and
+// turning as the camera did. Its entries follow the view modes' state, whoever
+// changed it, for the view the user looks at (the full screen's while it is on).
 #include <QMenu>
 
 class ViewModes;
@@ -10,8 +11,11 @@ class PictureContextMenu : public QMenu {
 public:
     PictureContextMenu(ViewModes& views, QWidget* parent);
 
+    QAction* ZoomFactor;  // shows the factor ("Zoom 150 %"); does nothing
     QAction* ActualSize;
     QAction* FitToWindow;
+    QAction* ZoomIn;
+    QAction* ZoomOut;
     QAction* FullScreen;
     QAction* TurnAsCamera;
 

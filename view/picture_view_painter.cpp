@@ -7,10 +7,11 @@
 
 PictureViewPainter::PictureViewPainter(TImage& image) : image_(image), bitmap_([&image] { image.update(); }) {}
 
-void PictureViewPainter::Set(bool active, QSize size, int orientation)
+void PictureViewPainter::Set(bool active, QSize size, int orientation, Enlarged enlarged)
 {
     size_ = size;
     orientation_ = orientation;
+    enlarged_ = enlarged;
     if (active != active_) {
         active_ = active;
         if (active)
@@ -18,9 +19,10 @@ void PictureViewPainter::Set(bool active, QSize size, int orientation)
         else
             image_.SetView(nullptr);
     }
+    // The smooth picture is asked for by the paint this asks for, once that has
+    // drawn what there is: a change of view shows at once.
     if (!active)
         bitmap_.Drop();
-    Prepare();
     image_.update();
 }
 
@@ -37,5 +39,5 @@ bool PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
     painter.scale(1 / scale, 1 / scale);
     const QRect screenExposed = QTransform::fromScale(scale, scale).mapRect(QRectF(exposed)).toAlignedRect();
     return DrawShownPicture(painter, image_.Picture().Graphic(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
-                            screenExposed);
+                            screenExposed, enlarged_);
 }

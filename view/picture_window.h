@@ -1,8 +1,9 @@
 #pragma once
 // What the views need of the main window: its picture control and the area that
-// holds it, the client area they fit into (its viewport's size, and its signal
-// when it is resized), and the window itself (its screen and device pixel ratio;
-// it owns the full-screen view and the context menu).
+// holds it, the workspace behind them (the picture area's whole room under the
+// toolbar), the client area they fit into (its size, its scroll bars, and its
+// signal when it is resized), and the window itself (its screen and device pixel
+// ratio; it owns the full-screen view and the context menu).
 class QWidget;
 class TFormClient;
 class TImage;
@@ -13,4 +14,5 @@ struct PictureWindow {
     TImage* image = nullptr;       // Image1
     TScrollBox* area = nullptr;    // ScrollBox1
     TFormClient* client = nullptr;
+    QWidget* workspace = nullptr;  // behind ScrollBox1, under the toolbar
 };

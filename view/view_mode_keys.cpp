@@ -20,10 +20,14 @@ void Bind(QWidget& owner, const char* name, const QKeySequence& key, Command com
 
 void InstallViewModeKeys(QWidget& window, ViewModes& views)
 {
-    Bind(window, "ActualSizeKey", kActualSizeKey, [&views] { views.SetView(WindowView::ActualSize); });
-    Bind(window, "FitToWindowKey", kFitToWindowKey, [&views] { views.SetView(WindowView::FitToWindow); });
-    Bind(window, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(true); });
     QWidget& fullScreen = *views.FullScreenView();
+    // The same in both windows: each acts on the view the user looks at.
+    for (QWidget* owner : {&window, &fullScreen}) {
+        Bind(*owner, "ActualSizeKey", kActualSizeKey, [&views] { views.SetView(WindowView::ActualSize); });
+        Bind(*owner, "FitToWindowKey", kFitToWindowKey, [&views] { views.SetView(WindowView::FitToWindow); });
+        Bind(*owner, "TurnKey", kTurnKey, [&views] { views.SetTurnAsCamera(!views.TurnsAsCamera()); });
+    }
+    Bind(window, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(true); });
     Bind(fullScreen, "FullScreenKey", kFullScreenKey, [&views] { views.SetFullScreen(false); });
     Bind(fullScreen, "LeaveFullScreenKey", kLeaveFullScreenKey, [&views] { views.SetFullScreen(false); });
 }

@@ -1,18 +1,25 @@
 #pragma once
 // How the shown picture is viewed: at its actual size (the window as it always
-// was), fitted to the window, or fitted on a full screen of its own; and whether
-// it is turned as the camera's orientation tag says. The choice lasts until
-// changed or until the program ends; nothing of it is stored.
+// was), fitted to the window, zoomed by a factor, or on a full screen of its own
+// (fitted, at actual size or zoomed there); and whether it is turned as the
+// camera's orientation tag says. The choice lasts until changed or until the
+// program ends; nothing of it is stored. Full screen starts fitted each time and
+// leaves the window's view as it was.
 #include "view/picture_view_painter.h"
 #include "view/picture_window.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
+
+#include <optional>
 
 class TFullScreenView;
 class PictureContextMenu;
+class ZoomIndicator;
+class QLabel;
 
-enum class WindowView { ActualSize, FitToWindow };
+enum class WindowView { ActualSize, FitToWindow, Zoomed };
 
 // The picture area's outer size when it fits `area` (the client area under the
 // toolbar): the picture scaled down with its proportions kept, never up, plus the
@@ -26,11 +33,24 @@ public:
     explicit ViewModes(const PictureWindow& window);
     ~ViewModes() override;
 
-    WindowView View() const { return view_; }
+    // The view in the window (full screen has its own).
+    WindowView View() const { return inWindow_.view; }
+    // The view where the user looks: full screen's while it is on.
+    WindowView ShownView() const { return shownScale().view; }
     bool IsFullScreen() const { return fullScreen_; }
     bool TurnsAsCamera() const { return turnAsCamera_; }
+    // Screen pixels per picture pixel where the user looks: 1 at actual size, the
+    // fitted picture's factor when fitted, the zoom when zoomed.
+    double ZoomFactor() const;
 
+    // In the window, or on the full screen while it is on. Zoomed alone keeps the
+    // factor the picture is shown at.
     void SetView(WindowView view);
+    // Zoomed to `factor` (held to 1/8 .. 16 times) about the middle of what shows.
+    void SetZoom(double factor);
+    // A zoom step in or out about the middle of what shows.
+    void ZoomIn();
+    void ZoomOut();
     void SetFullScreen(bool on);
     void SetTurnAsCamera(bool on);
 
@@ -49,22 +69,51 @@ public:
     // The shown picture is drawn as it will stay: decoded, and scaled where a view
     // scales it.
     bool IsSettled();
+    // Whether the picture in the window can be dragged: it is larger than the room it has.
+    bool CanPan() const;
 
     TFullScreenView* FullScreenView() const { return fullScreenView_; }
     PictureContextMenu* ContextMenu() const { return menu_; }
+    // The zoom factor's brief labels over the window's picture area and over the full screen.
+    QLabel* WindowZoomIndicator() const;
+    QLabel* FullScreenZoomIndicator() const;
 
 signals:
     void Changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Scale {
+        WindowView view = WindowView::ActualSize;
+        double zoom = 1;  // while Zoomed
+    };
+
+    const Scale& shownScale() const { return fullScreen_ ? inFullScreen_ : inWindow_; }
+    double windowFactor() const;
+    double mostZoom() const;
     QSize fittedBox(QSize shown) const;
     QSize boxSize() const;
     QSize drawnSize(QSize shown) const;
+    double fullScreenZoom() const;
     void layOut();
-    void showPictureInViews();
+    void place();
+    void showPictureInViews(bool newPicture);
+    void zoomSteps(int steps, std::optional<QPoint> at);
+    void zoomWindow(double to, std::optional<QPoint> at);
+    void zoomFullScreen(double to, std::optional<QPoint> at);
+    QRect shownArea() const;
+    void showZoom();
+    void updatePointer();
+    bool pan(QEvent* event);
+    void changed(bool indicate);
 
     PictureWindow window_;
-    WindowView view_ = WindowView::ActualSize;
+    QPoint home_;  // ScrollBox1's designed place
+    QObject* viewport_;  // the client's viewport, whose wheel events are watched
+    Scale inWindow_;
+    Scale inFullScreen_{WindowView::FitToWindow, 1};
     bool fullScreen_ = false;
     bool turnAsCamera_ = false;
     bool pictureShown_ = false;
@@ -72,8 +121,13 @@ private:
     int orientation_ = 1;
     int decodeScale_ = 8;
     bool layingOut_ = false;
+    bool placing_ = false;
+    int wheelRest_ = 0;
+    std::optional<QPoint> dragFrom_;
 
     PictureViewPainter painter_;
     TFullScreenView* fullScreenView_;
     PictureContextMenu* menu_;
+    ZoomIndicator* windowIndicator_;
+    ZoomIndicator* fullScreenIndicator_;
 };

@@ -1,7 +1,29 @@
 #include "platform/controls/form_client.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
+
+namespace {
+
+// Rounds of laying out the client before it settles; a layout that still changes
+// after this many would go on forever.
+constexpr int kMostRounds = 8;
+
+}  // namespace
+
+ScrollBarsNeeded NeededScrollBars(QSize range, QSize full, QSize bars)
+{
+    ScrollBarsNeeded needed;
+    needed.horizontal = range.width() > full.width();
+    needed.vertical = range.height() > full.height();
+    // One bar takes room from the other direction, which may then need its bar too.
+    if (needed.horizontal && !needed.vertical)
+        needed.vertical = range.height() > full.height() - bars.height();
+    if (needed.vertical && !needed.horizontal)
+        needed.horizontal = range.width() > full.width() - bars.width();
+    return needed;
+}
 
 TFormClient::TFormClient(QWidget* parent) : QAbstractScrollArea(parent), canvas_(new QWidget(viewport()))
 {
@@ -9,6 +31,10 @@ TFormClient::TFormClient(QWidget* parent) : QAbstractScrollArea(parent), canvas_
     setFocusPolicy(Qt::NoFocus);
     horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
     verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    // The bars are shown exactly where the contents need them (updateScrolling):
+    // left to itself, the scroll area keeps a bar whose own room made it needed.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The client is the window's face, as the toolbar is, not a text area: a
     // scroll area's viewport would otherwise fill with the Base colour (white).
     viewport()->setBackgroundRole(QPalette::Window);
@@ -20,6 +46,26 @@ void TFormClient::SetRange(QSize range)
 {
     range_ = range;
     updateScrolling();
+}
+
+QSize TFormClient::FullSize() const
+{
+    const QMargins margins = viewportMargins();
+    return contentsRect().size().shrunkBy(margins).expandedTo(QSize(0, 0));
+}
+
+QSize TFormClient::BarExtents() const
+{
+    return QSize(verticalScrollBar()->sizeHint().width(), horizontalScrollBar()->sizeHint().height());
+}
+
+QSize TFormClient::VisibleSizeFor(QSize range) const
+{
+    const QSize full = FullSize();
+    const QSize bars = BarExtents();
+    const ScrollBarsNeeded needed = NeededScrollBars(range, full, bars);
+    return (full - QSize(needed.vertical ? bars.width() : 0, needed.horizontal ? bars.height() : 0))
+        .expandedTo(QSize(0, 0));
 }
 
 void TFormClient::resizeEvent(QResizeEvent*)
@@ -34,7 +80,30 @@ void TFormClient::scrollContentsBy(int, int)
 
 void TFormClient::updateScrolling()
 {
-    const QSize client = viewport()->size();
+    // Showing or hiding a bar resizes the viewport, which comes back here, and so
+    // may the canvas's children moving on CanvasResized: once more, after this one.
+    if (updating_) {
+        again_ = true;
+        return;
+    }
+    QScopedValueRollback<bool> guard(updating_, true);
+    for (int round = 0; round < kMostRounds; ++round) {
+        again_ = false;
+        applyScrolling();
+        if (!again_)
+            return;
+    }
+}
+
+void TFormClient::applyScrolling()
+{
+    const ScrollBarsNeeded needed = NeededScrollBars(range_, FullSize(), BarExtents());
+    const auto policy = [](bool on) { return on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    if (horizontalScrollBarPolicy() != policy(needed.horizontal))
+        setHorizontalScrollBarPolicy(policy(needed.horizontal));
+    if (verticalScrollBarPolicy() != policy(needed.vertical))
+        setVerticalScrollBarPolicy(policy(needed.vertical));
+    const QSize client = VisibleSizeFor(range_);
     QScrollBar* horizontal = horizontalScrollBar();
     QScrollBar* vertical = verticalScrollBar();
     horizontal->setPageStep(client.width());

@@ -30,6 +30,14 @@ int TScrollBox::toLayoutUnits(int pixels) const
     return static_cast<int>(std::ceil(pixels / devicePixelRatioF()));
 }
 
+void TScrollBox::MoveTo(QPoint position)
+{
+    if (position == pos())
+        return;
+    move(position);
+    emit Resized();
+}
+
 void TScrollBox::SetClient(QWidget* client)
 {
     client_ = client;

@@ -11,8 +11,11 @@ public:
     void SetWidth(int pixels);
     void SetHeight(int pixels);
     void SetClient(QWidget* client);
+    // Moves the box (its parent's coordinates); the window's scroll range follows.
+    void MoveTo(QPoint position);
 
 signals:
+    // The box's size or place changed.
     void Resized();
 
 private:

@@ -140,6 +140,13 @@ void TJPEGImage::SetDecodeScale(int eighths)
     outputHeight_ = output.height();
     if (!decoding_)
         return;  // it starts at this scale
+    // A complete picture stands in for the finer one until that is complete; one
+    // with repeating rows to make would have to be made whole first, and is not.
+    const bool complete = decoding_->State() == DecodingState::Complete;
+    if (complete && decoding_->Steady().period == 0 && decoding_->BitmapSoFar().width() < outputWidth_)
+        standIn_ = decoding_->BitmapSoFar();
+    else if (complete)
+        standIn_ = QImage();
     decoding_.reset();  // cancelled
     NewDecoding();
 }
@@ -173,6 +180,7 @@ void TJPEGImage::NewDecoding()
 
 void TJPEGImage::DecodingEnded()
 {
+    standIn_ = QImage();
     if (decoding_->State() == DecodingState::Failed)
         NoteFailure(decoding_->Failure());
     if (events_.ended)

@@ -31,7 +31,9 @@ public:
     void StartDecoding(GraphicEvents events) override;
     // Full size (8) unless set. A decoding under way in the background at another
     // scale is dropped for a new one at this scale (a failure it reported is not
-    // reported again); a picture decoded at its Draw keeps its scale.
+    // reported again); a picture decoded at its Draw keeps its scale. A complete
+    // bitmap given up for a larger scale stays as the stand-in until the new one is
+    // complete.
     void SetDecodeScale(int eighths) override;
     // Draws the decoded rows; where none are yet, nothing (the control's face shows).
     // The first paint of a picture decoding in the background waits a frame's time
@@ -65,6 +67,9 @@ public:
     const FileIdentity& Identity() const;
     // The bitmap as it is, its repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const;
+    // While a decoding at a larger scale is under way, the complete bitmap of the
+    // scale before it, to be shown enlarged meanwhile; null otherwise.
+    const QImage& StandIn() const { return standIn_; }
     // Where the bitmap's rows repeat once the decoding has ended (none before):
     // those rows are in BitmapSoFar() only once Bitmap() or a draw has made them.
     SteadyRows Steady() const;
@@ -90,6 +95,7 @@ private:
     std::uint64_t libjpegMemory_ = 0;
 
     std::unique_ptr<JpegDecoding> decoding_;
+    QImage standIn_;
     bool inBackground_ = false;  // started by StartDecoding, not by a Draw
     GraphicEvents events_;
     std::string failure_;  // reported once, whichever decoding met it

@@ -117,6 +117,15 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     return QImage();
 }
 
+QImage ShownBitmap::Ready(const TGraphic* picture, QSize size, int orientation) const
+{
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
+    if (!jpeg || !jpeg->IsDecoded() || jpeg->BitmapSoFar().isNull())
+        return QImage();
+    const Request request{jpeg->BitmapSoFar().cacheKey(), size, orientation};
+    return request == made_ ? image_ : QImage();
+}
+
 QImage ShownBitmap::LastMade(const TGraphic* picture, int& orientation) const
 {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);

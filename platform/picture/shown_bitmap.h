@@ -28,6 +28,8 @@ public:
     // once its decoding has ended (whatever scale it decoded at). Null until made,
     // and when there is nothing to show; asking starts the making.
     QImage At(const TGraphic* picture, QSize size, int orientation);
+    // The same once made, without starting anything: null until then.
+    QImage Ready(const TGraphic* picture, QSize size, int orientation) const;
     // What was made last from `picture`'s bitmap, whatever size and turn it was
     // asked at (its turn in orientation); null when none.
     QImage LastMade(const TGraphic* picture, int& orientation) const;

@@ -86,6 +86,37 @@ private slots:
         RealWindow::xdotool({"key", "ctrl+q"});
         QCOMPARE(program.waitForExit(10000), 0);
     }
+
+    // The zoom keys as an X keyboard types them ("+" is Shift+"=" there, "=" and
+    // "-" plain, and the keypad's own), from the delay box that has the focus at
+    // start: a small picture zoomed sits in the middle of the picture area, and
+    // Ctrl+0 puts it back at the top-left corner.
+    void zoomKeysFromTheKeyboard()
+    {
+        TempDir dir;
+        const std::string path = dir.Write(
+            "z.jpg", MakeJpeg({.width = 100, .height = 80, .colors = JpegColors::Solid, .solid = qRgb(220, 30, 30)}));
+        RealWindow program(QString(), {QString::fromStdString(path)}, QStringLiteral("^z\\.jpg$"));
+        QVERIFY2(program.started(), "no window titled with the picture appeared");
+        RealWindow::xdotool({"windowfocus", "--sync", program.windowId()});
+        const QRect geometry = program.geometry();
+        // The middle of the picture area under the toolbar, and a point of the picture at actual size.
+        const QPoint middle = geometry.topLeft() + QPoint(geometry.width() / 2, 24 + (geometry.height() - 24) / 2);
+        const QPoint corner = geometry.topLeft() + QPoint(20, 24 + 20);
+        const auto red = [](QRgb pixel) { return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) < 80; };
+        const auto shows = [&](QPoint at) { return red(program.grabScreen().pixel(at)); };
+        QVERIFY(RealWindow::waitUntil([&] { return shows(corner); }, 10000));
+        QVERIFY(!shows(middle));
+
+        for (const char* key : {"plus", "minus", "equal", "KP_Subtract", "KP_Add"}) {
+            RealWindow::xdotool({"key", key});
+            QVERIFY2(RealWindow::waitUntil([&] { return shows(middle) && !shows(corner); }, 10000), key);
+            RealWindow::xdotool({"key", "ctrl+0"});
+            QVERIFY2(RealWindow::waitUntil([&] { return shows(corner) && !shows(middle); }, 10000), key);
+        }
+        RealWindow::xdotool({"key", "ctrl+q"});
+        QCOMPARE(program.waitForExit(10000), 0);
+    }
 };
 
 QTEST_MAIN(RealKeysTest)

@@ -1,5 +1,9 @@
 // The real program in a real window on an X server: what a user sees and does.
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/support/real_window.h"
+
+#include <QGuiApplication>
+#include <xcb/xcb.h>
 
 #include <QtTest>
 
@@ -38,6 +42,37 @@ private slots:
         };
         QVERIFY(RealWindow::waitUntil(showsItsFace));
 
+        program.click(QPoint(25 + 12, 12));  // the exit button
+        QCOMPARE(program.waitForExit(kPatience), 0);
+    }
+
+    // Where the window system uncovers part of the window (a window over it gone,
+    // the window made larger), it shows the face colour at once, before the
+    // program paints there: the window has a background of its own. The test
+    // clears part of the window over a red picture, as the server does where a
+    // window is uncovered, without telling the program (no exposure).
+    void uncoveredAreaShowsTheFaceColourAtOnce()
+    {
+        TempDir dir;
+        const std::string path = dir.Write(
+            "red.jpg", MakeJpeg({.width = 300, .height = 200, .colors = JpegColors::Solid, .solid = qRgb(220, 30, 30)}));
+        RealWindow program(QString(), {QString::fromStdString(path)}, QStringLiteral("^red\\.jpg$"));
+        QVERIFY2(program.started(), "no window titled with the picture appeared");
+        const QRect geometry = program.geometry();
+        const QPoint inPicture = geometry.topLeft() + QPoint(100, 24 + 100);
+        const auto red = [](QRgb pixel) { return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) < 80; };
+        QVERIFY(RealWindow::waitUntil([&] { return red(program.grabScreen().pixel(inPicture)); }));
+        const QRgb face = program.grabScreen().pixel(geometry.topLeft() + QPoint(450, 12));
+        QVERIFY(!red(face));
+
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 && x11->connection());
+        xcb_connection_t* connection = x11->connection();
+        xcb_clear_area(connection, 0, xcb_window_t(program.windowId().toULong()), 50, 24 + 50, 150, 100);
+        // The grab goes through the same connection, after the clearing.
+        const QImage shot = program.grabScreen();
+        QCOMPARE(shot.pixel(inPicture), face);
+        QVERIFY(red(shot.pixel(geometry.topLeft() + QPoint(20, 24 + 20))));
         program.click(QPoint(25 + 12, 12));  // the exit button
         QCOMPARE(program.waitForExit(kPatience), 0);
     }

@@ -114,6 +114,35 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(line.complaint), complaint);
     }
 
+    void turnStartsWithTurningOn_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<bool>("turn");
+        QTest::addColumn<QByteArrayList>("paths");
+        QTest::newRow("none") << QByteArrayList{"a.jpg"} << false << QByteArrayList{"a.jpg"};
+        QTest::newRow("before the files") << QByteArrayList{"--turn", "a.jpg"} << true << QByteArrayList{"a.jpg"};
+        QTest::newRow("among the files")
+            << QByteArrayList{"a.jpg", "--turn", "b.jpg"} << true << QByteArrayList{"a.jpg", "b.jpg"};
+        QTest::newRow("alone") << QByteArrayList{"--turn"} << true << QByteArrayList{};
+        QTest::newRow("after --, a name") << QByteArrayList{"--", "--turn"} << false << QByteArrayList{"--turn"};
+    }
+
+    void turnStartsWithTurningOn()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(bool, turn);
+        QFETCH(QByteArrayList, paths);
+        const CommandLine line = ParseCommandLine(split(arguments));
+        QCOMPARE(line.action, Action::Run);
+        QCOMPARE(line.turn, turn);
+        QByteArrayList got;
+        for (const std::string& path : line.paths)
+            got << QByteArray::fromStdString(path);
+        QCOMPARE(got, paths);
+        // The usage text tells of it.
+        QVERIFY(QByteArray::fromStdString(UsageText()).contains("\n  --turn "));
+    }
+
     void absolutePath_data()
     {
         QTest::addColumn<QByteArray>("path");

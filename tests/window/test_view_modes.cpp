@@ -181,11 +181,16 @@ private slots:
         QStringList texts;
         for (QAction* action : menu().actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
-        QCOMPARE(texts, (QStringList{"Actual size", "Fit to window", "Full screen", "|", "Turn as the camera did"}));
+        QCOMPARE(texts, (QStringList{"Zoom 100 %", "|", "Actual size", "Fit to window", "Zoom in", "Zoom out",
+                                     "Full screen", "|", "Turn as the camera did"}));
+        QVERIFY(!menu().ZoomFactor->isEnabled());
         QCOMPARE(checks(), QStringLiteral("x---"));
         QCOMPARE(menu().FitToWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         QCOMPARE(menu().ActualSize->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(menu().ZoomIn->shortcut(), QKeySequence(Qt::Key_Plus));
+        QCOMPARE(menu().ZoomOut->shortcut(), QKeySequence(Qt::Key_Minus));
         QCOMPARE(menu().FullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+        QCOMPARE(menu().TurnAsCamera->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
 
         menu().FitToWindow->trigger();
         QCOMPARE(views().View(), WindowView::FitToWindow);
@@ -353,7 +358,8 @@ private slots:
         press(window.get(), QKeySequence(Qt::Key_F11));
         QVERIFY(view.isVisible());
         QVERIFY(view.isFullScreen());
-        QCOMPARE(checks(), QStringLiteral("x-x-"));
+        // Full screen starts fitted, whatever the window's view; the menu shows it.
+        QCOMPARE(checks(), QStringLiteral("-xx-"));
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_COMPARE(view.size(), view.screen()->geometry().size());
 
