@@ -52,9 +52,14 @@ const std::vector<WindowKey>& WindowKeys()
          }},
         {"ExitKey", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [](TfrmMain& w) { w.ToolButton5Click(); }, true},
         // "+" takes Shift on most keyboards, "=" shares its key; the keypad's count too.
-        {"ZoomInKey", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+        // With Ctrl they zoom in the delay box too, which takes + and - as signs.
+        {"ZoomInKey",
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+          QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+          QKeySequence(Qt::CTRL | Qt::Key_Equal)},
          [](TfrmMain& w) { w.Views->ZoomIn(); }, true},
-        {"ZoomOutKey", {QKeySequence(Qt::Key_Minus)}, [](TfrmMain& w) { w.Views->ZoomOut(); }, true},
+        {"ZoomOutKey", {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+         [](TfrmMain& w) { w.Views->ZoomOut(); }, true},
         // The view modes' other keys (F11, Ctrl+0, Ctrl+F, Ctrl+R; Escape in full
         // screen) live in view/view_mode_keys: no box takes them.
     };
@@ -76,8 +81,11 @@ enum class Keeps { Always, WhileEdited };
 // box kept WhileEdited, it also follows whether the user is editing the box.
 class OwnKeys : public QObject {
 public:
-    OwnKeys(QWidget* control, Keeps keeps, std::initializer_list<Qt::Key> keys)
-        : QObject(control), keeps_(keeps), keys_(keys)
+    // `typed` are characters the box takes whenever it has the focus; typing one
+    // starts an edit.
+    OwnKeys(QWidget* control, Keeps keeps, std::initializer_list<Qt::Key> keys,
+            std::initializer_list<Qt::Key> typed = {})
+        : QObject(control), keeps_(keeps), keys_(keys), typed_(typed)
     {
         control->installEventFilter(this);
         if (auto* box = qobject_cast<QLineEdit*>(control))
@@ -130,7 +138,10 @@ private:
         // Shift makes no other key of a kept one ("+" is Shift+"=" on most keyboards).
         const bool plain = (key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
         const bool kept = keeps_ == Keeps::Always || editing_;
-        if (kept && plain && std::find(keys_.begin(), keys_.end(), key.key()) != keys_.end()) {
+        const auto listed = [&key](const std::vector<Qt::Key>& keys) {
+            return std::find(keys.begin(), keys.end(), key.key()) != keys.end();
+        };
+        if (plain && ((kept && listed(keys_)) || listed(typed_))) {
             key.accept();
             return true;
         }
@@ -143,6 +154,7 @@ private:
 
     Keeps keeps_;
     std::vector<Qt::Key> keys_;
+    std::vector<Qt::Key> typed_;
     bool editing_ = false;
 };
 
@@ -193,9 +205,12 @@ void InstallWindowKeys(TfrmMain& window)
         Bind(window, key, window);
     // The keys that each control keeps from the window.
     new OwnKeys(window.xpButton1, Keeps::Always, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
+    // The delay box takes signs as the user types them; there "=", Ctrl with + or -
+    // and Ctrl+wheel zoom.
     auto* delay = new OwnKeys(window.SpinEdit1, Keeps::WhileEdited,
                               {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace,
-                               Qt::Key_Space, Qt::Key_Plus, Qt::Key_Minus});
+                               Qt::Key_Space},
+                              {Qt::Key_Plus, Qt::Key_Minus});
     auto* counter = new OwnKeys(window.Edit2, Keeps::WhileEdited, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
                                                                    Qt::Key_End});
     for (QWidget* area : {static_cast<QWidget*>(window.ScrollBox1), static_cast<QWidget*>(window.Image1)})

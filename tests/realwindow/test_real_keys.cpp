@@ -87,10 +87,10 @@ private slots:
         QCOMPARE(program.waitForExit(10000), 0);
     }
 
-    // The zoom keys as an X keyboard types them ("+" is Shift+"=" there, "=" and
-    // "-" plain, and the keypad's own), from the delay box that has the focus at
-    // start: a small picture zoomed sits in the middle of the picture area, and
-    // Ctrl+0 puts it back at the top-left corner.
+    // The zoom keys as an X keyboard types them ("+" is Shift+"=" there, and the
+    // keypad's own), from the delay box that has the focus at start and takes +
+    // and - as signs: a small picture zoomed sits in the middle of the picture
+    // area, and Ctrl+0 puts it back at the top-left corner.
     void zoomKeysFromTheKeyboard()
     {
         TempDir dir;
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(RealWindow::waitUntil([&] { return shows(corner); }, 10000));
         QVERIFY(!shows(middle));
 
-        for (const char* key : {"plus", "minus", "equal", "KP_Subtract", "KP_Add"}) {
+        for (const char* key : {"equal", "ctrl+plus", "ctrl+minus", "ctrl+KP_Add", "ctrl+KP_Subtract"}) {
             RealWindow::xdotool({"key", key});
             QVERIFY2(RealWindow::waitUntil([&] { return shows(middle) && !shows(corner); }, 10000), key);
             RealWindow::xdotool({"key", "ctrl+0"});

@@ -301,10 +301,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(uint, interval);
-        // Clicked into, the box is being edited and takes "-" as a sign (otherwise
-        // a zoom key).
         window->SpinEdit1->setFocus();
-        QTest::mouseClick(window->SpinEdit1, Qt::LeftButton, {}, QPoint(3, window->SpinEdit1->height() / 2));
         window->SpinEdit1->selectAll();
         QTest::keyClicks(window->SpinEdit1, typed);
         QCOMPARE(window->Timer1->Interval(), interval);

@@ -168,6 +168,8 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        // The delay box takes + and - as signs; the counter box passes them on.
+        window->Edit2->setFocus(Qt::TabFocusReason);
     }
 
     void cleanup()
@@ -214,44 +216,57 @@ private slots:
     void zoomKeysActWhereverTheFocusIs_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::newRow("delay box, not being edited") << "SpinEdit1";
-        QTest::newRow("counter box") << "Edit2";
-        QTest::newRow("slideshow button") << "xpButton1";
+        QTest::addColumn<int>("outModifiers");
+        // The delay box takes "-" as a sign: there Ctrl+"-" zooms out.
+        QTest::newRow("delay box") << "SpinEdit1" << int(Qt::ControlModifier);
+        QTest::newRow("counter box") << "Edit2" << int(Qt::NoModifier);
+        QTest::newRow("slideshow button") << "xpButton1" << int(Qt::NoModifier);
     }
     void zoomKeysActWhereverTheFocusIs()
     {
         QFETCH(QString, control);
+        QFETCH(int, outModifiers);
         show("a.jpg", MakeJpeg({.width = 200, .height = 100}));
         auto* focus = window->findChild<QWidget*>(control);
         QVERIFY(focus);
         focus->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Equal);
         QCOMPARE(views().ZoomFactor(), 1.5);
-        press(Qt::Key_Minus);
-        press(Qt::Key_Minus);
+        press(Qt::Key_Minus, Qt::KeyboardModifiers(outModifiers));
+        press(Qt::Key_Minus, Qt::KeyboardModifiers(outModifiers));
         QCOMPARE(views().ZoomFactor(), 2.0 / 3);
+        press(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(views().ZoomFactor(), 1.0);
         QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
         QCOMPARE(QApplication::focusWidget(), focus);
     }
 
-    // "+" and "-" are signs to the delay box while it is being edited.
-    void theDelayBoxBeingEditedKeepsItsSigns()
+    // "+" and "-" are signs to the delay box, typed whether or not it was being
+    // edited (the box has the focus at start); once typed, the box is being edited.
+    void theDelayBoxKeepsItsSigns()
     {
         show("a.jpg", MakeJpeg({.width = 200, .height = 100}));
         TSpinEdit* spin = window->SpinEdit1;
-        QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(3, spin->height() / 2));
+        spin->setFocus(Qt::TabFocusReason);
         spin->selectAll();
         press(Qt::Key_Minus);
         press(Qt::Key_5);
         QCOMPARE(spin->text(), QStringLiteral("-5"));
+        press(Qt::Key_Left);  // an editing key now
+        QCOMPARE(spin->text(), QStringLiteral("-5"));
+        press(Qt::Key_Return);
         spin->selectAll();
         press(Qt::Key_Plus, Qt::ShiftModifier);
         QCOMPARE(spin->text(), QStringLiteral("+"));
+        press(Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(spin->text(), QStringLiteral("+-"));
         QCOMPARE(views().View(), WindowView::ActualSize);
-        // Once the editing ends, they zoom again.
-        press(Qt::Key_Return);
-        press(Qt::Key_Plus);
+        // "=" and Ctrl with + or - zoom from the box.
+        press(Qt::Key_Equal);
         QCOMPARE(views().ZoomFactor(), 1.5);
+        press(Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(views().ZoomFactor(), 1.0);
+        QCOMPARE(spin->text(), QStringLiteral("+-"));
     }
 
     void ctrlWheelZoomsAboutThePointer()
