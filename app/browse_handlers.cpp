@@ -42,6 +42,11 @@ int TfrmMain::DecodeScaleFor(QSize header, int orientation) const
     return Views->DecodeScaleFor(header, orientation);
 }
 
+BrowseWindow::DrawnForm TfrmMain::DrawnFormFor(QSize header, int orientation) const
+{
+    return {Views->DrawnSizeFor(header, orientation), Views->TurnFor(orientation)};
+}
+
 QSize TfrmMain::PictureShown(QSize header, int orientation)
 {
     return Views->PictureShown(header, orientation);

@@ -91,6 +91,9 @@ TfrmMain::TfrmMain()
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
+    // Once the events of a change of view are through, the next picture follows it.
+    connect(Views, &ViewModes::DrawingChanged, this, Guarded([this] { nextPicture_->ViewChanged(); }),
+            Qt::QueuedConnection);
     steps_ = std::make_unique<StepDisplay>(*this);
     PaceSlideshowByPictures(*this);
     InstallViewModeKeys(*this, *Views);

@@ -75,6 +75,7 @@ public:
     TEdit& CounterBox() override { return *Edit2; }
     TOpenPictureDialog& OpenDialog() override { return *OpenPictureDialog1; }
     int DecodeScaleFor(QSize header, int orientation) const override;
+    DrawnForm DrawnFormFor(QSize header, int orientation) const override;
     QSize PictureShown(QSize header, int orientation) override;
     bool SlideshowRunning() const override;
     PicturePreparer& NextPicture() override { return *nextPicture_; }

@@ -13,7 +13,7 @@
 //   -, Ctrl+-                             zoom out, likewise
 //
 // They act wherever the focus is, the delay box and the counter box included,
-// with two exceptions: the focused slideshow button keeps Space and Return
+// with three exceptions: the focused slideshow button keeps Space and Return
 // (Enter), the delay box always takes + and - as the signs it accepts (typing
 // one starts an edit; there Ctrl with them zooms), and a box that the user is
 // editing keeps its editing keys (the delay box Left, Right, Home, End,

@@ -26,6 +26,13 @@ public:
     // The scale (eighths) a picture of the header's size and orientation decodes at
     // in the window's current view.
     virtual int DecodeScaleFor(QSize header, int orientation) const = 0;
+    // How the view the user looks at draws a picture of the header's size and
+    // orientation: its size in screen pixels, and the turn it gives it.
+    struct DrawnForm {
+        QSize size;
+        int orientation = 1;
+    };
+    virtual DrawnForm DrawnFormFor(QSize header, int orientation) const = 0;
     // A display has put a new picture into the picture control; the picture area's
     // size for it in the current view.
     virtual QSize PictureShown(QSize header, int orientation) = 0;

@@ -13,7 +13,9 @@
 #include <new>
 
 PicturePreparer::PicturePreparer(BrowseWindow& window)
-    : window_(window), self_(std::make_shared<PicturePreparer*>(this))
+    : window_(window),
+      shown_([this] { CountFreeable(); }, ShownBitmap::Priority::Ahead),
+      self_(std::make_shared<PicturePreparer*>(this))
 {
     window_.PictureControl().Picture().OnDecoded = [this] { ShownDecoded(); };
 }
@@ -28,6 +30,7 @@ void PicturePreparer::Drop()
 {
     // Its decoding stops at its next rows; a read under way ends unheard. Threads
     // are joined like every other.
+    shown_.Drop();
     prepared_.reset();
     path_.clear();
     reading_ = false;
@@ -41,7 +44,8 @@ DecodingState PicturePreparer::State() const
         return DecodingState::Loading;
     if (!prepared_ || !prepared_->Decoding())
         return DecodingState::Cancelled;
-    return prepared_->Decoding()->State();
+    const DecodingState state = prepared_->Decoding()->State();
+    return state == DecodingState::Complete && !shown_.IsSettled() ? DecodingState::Decoding : state;
 }
 
 void PicturePreparer::Want(std::optional<std::string> path, StepDirection onward)
@@ -113,20 +117,57 @@ void PicturePreparer::Read(std::shared_ptr<const FileBytes> bytes)
     // Failures are kept by the picture, never reported: a display decodes afresh.
     GraphicEvents quiet;
     quiet.idle = true;
-    // Its memory counts as freeable once it is whole and its thread is done with it.
-    quiet.ended = [this] {
-        if (prepared_ && prepared_->DecodeFailure().empty())
-            SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes()));
-    };
+    quiet.ended = [this] { Decoded(); };
     prepared_->StartDecoding(quiet);
     if (!prepared_->DecodeFailure().empty())
         Drop();  // it could not start: nothing is prepared
+}
+
+void PicturePreparer::Decoded()
+{
+    if (!prepared_ || !prepared_->DecodeFailure().empty())
+        return;
+    form_ = window_.DrawnFormFor(QSize(prepared_->Width(), prepared_->Height()), prepared_->Orientation());
+    if (ShownBitmap::MadeAnew(prepared_->BitmapSoFar().size(), form_.orientation, form_.size))
+        shown_.At(prepared_.get(), form_.size, form_.orientation);
+    else
+        shown_.Drop();
+    CountFreeable();
+}
+
+void PicturePreparer::ViewChanged()
+{
+    // A file being read is decoded for the view as it is once read.
+    if (!prepared_)
+        return;
+    const QSize header(prepared_->Width(), prepared_->Height());
+    if (window_.DecodeScaleFor(header, prepared_->Orientation()) != prepared_->DecodeScale()) {
+        Drop();
+        ShownDecoded();
+        return;
+    }
+    if (prepared_->IsDecoded())
+        Decoded();
+}
+
+void PicturePreparer::CountFreeable()
+{
+    if (!prepared_)
+        return;
+    // Its memory counts as freeable once it is whole and its thread is done with it.
+    const QImage made = shown_.Ready(prepared_.get(), form_.size, form_.orientation);
+    SetFreeableMemory(static_cast<std::uint64_t>(prepared_->BitmapSoFar().sizeInBytes() + made.sizeInBytes()));
 }
 
 std::unique_ptr<TJPEGImage> PicturePreparer::Take(const std::string& path)
 {
     std::unique_ptr<TJPEGImage> prepared = std::move(prepared_);
     const bool ready = prepared && path_ == path && prepared->IsDecoded() && prepared->DecodeFailure().empty();
+    if (ready) {
+        const QImage made = shown_.Ready(prepared.get(), form_.size, form_.orientation);
+        if (!made.isNull())
+            prepared->KeepMadeAhead({prepared->BitmapSoFar().cacheKey(), form_.size, form_.orientation, made});
+    }
     wanted_.reset();
     Drop();
     if (!ready)

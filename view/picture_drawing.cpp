@@ -160,14 +160,6 @@ void DrawSampled(QPainter& painter, const QImage& image, const QTransform& trans
     painter.drawImage(part.topLeft(), out);
 }
 
-// Whether a bitmap of `stored` size turned by `orientation` is shown at `target` size
-// at its own size or larger: drawn through the transform, never made anew.
-bool DrawnThrough(QSize stored, int orientation, QSize target)
-{
-    const QSize shown = OrientedSize(stored, orientation);
-    return target.width() >= shown.width() && target.height() >= shown.height();
-}
-
 // Until the smooth picture of a complete bitmap is made: what was made before
 // for another size or turn, brought to this one, or else the bitmap's pixels
 // sampled unsmoothed where that is cheap; otherwise nothing (the face shows).
@@ -205,7 +197,7 @@ bool PrepareShownPicture(TGraphic* picture, ShownBitmap& bitmap, QSize size, int
 {
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
     if (!jpeg || jpeg->BitmapSoFar().isNull() || size.isEmpty()
-        || DrawnThrough(jpeg->BitmapSoFar().size(), orientation, size)) {
+        || !ShownBitmap::MadeAnew(jpeg->BitmapSoFar().size(), orientation, size)) {
         bitmap.Drop();
         return !jpeg || jpeg->IsDecoded();
     }
@@ -233,7 +225,7 @@ bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap,
         return jpeg->IsDecoded();
     const QSize shown = OrientedSize(stored, orientation);
     const bool scaled = shown != target.size();
-    const bool reduced = scaled && !DrawnThrough(stored, orientation, target.size());
+    const bool reduced = scaled && ShownBitmap::MadeAnew(stored, orientation, target.size());
     if (reduced && jpeg->IsDecoded()) {
         QImage smooth = bitmap.Ready(picture, target.size(), orientation);
         if (smooth.isNull()) {

@@ -239,7 +239,7 @@ QRect ViewModes::shownArea() const
 
 int ViewModes::ShownOrientation() const
 {
-    return turnAsCamera_ ? orientation_ : 1;
+    return TurnFor(orientation_);
 }
 
 QSize ViewModes::ShownSize() const
@@ -327,18 +327,24 @@ QSize ViewModes::boxSize() const
     return drawnSize(ShownSize()) + QSize(edges, edges);
 }
 
+int ViewModes::TurnFor(int orientation) const
+{
+    return turnAsCamera_ ? orientation : 1;
+}
+
+QSize ViewModes::DrawnSizeFor(QSize header, int orientation) const
+{
+    const QSize shown = OrientedSize(header, TurnFor(orientation));
+    if (!fullScreen_)
+        return drawnSize(shown);
+    const QSize screen = ScreenPixels(window_.window->screen()->size(), window_.window->devicePixelRatioF());
+    const double zoom = fullScreenZoom();
+    return zoom > 0 ? ZoomedSize(shown, zoom) : ::FittedSize(shown, screen);
+}
+
 int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 {
-    const int turn = turnAsCamera_ ? orientation : 1;
-    const QSize shown = OrientedSize(header, turn);
-    QSize drawn = drawnSize(shown);
-    if (fullScreen_) {
-        const QSize screen =
-            ScreenPixels(window_.window->screen()->size(), window_.window->devicePixelRatioF());
-        const double zoom = fullScreenZoom();
-        drawn = zoom > 0 ? ZoomedSize(shown, zoom) : ::FittedSize(shown, screen);
-    }
-    return JpegScaleNumerator(header, OrientedSize(drawn, turn));
+    return JpegScaleNumerator(header, OrientedSize(DrawnSizeFor(header, orientation), TurnFor(orientation)));
 }
 
 QSize ViewModes::PictureShown(QSize header, int orientation)
@@ -404,6 +410,7 @@ void ViewModes::layOut()
     if (qCeil(box.height() / scale) != area.height())
         area.SetHeight(box.height());
     place();
+    emit DrawingChanged();
 }
 
 // The picture area's place: at actual size where it always was; fitted or zoomed,

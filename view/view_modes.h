@@ -57,6 +57,10 @@ public:
     // The scale (eighths) a picture of the header's size and orientation decodes
     // at in the current view: the smallest libjpeg scale not below its shown size.
     int DecodeScaleFor(QSize header, int orientation) const;
+    // The size (screen pixels) the view the user looks at draws a picture of the
+    // header's size and orientation at, and the turn it gives it.
+    QSize DrawnSizeFor(QSize header, int orientation) const;
+    int TurnFor(int orientation) const;
     // A display has put a new picture into Image1. Returns the size the picture
     // area takes for it in the current view (screen pixels).
     QSize PictureShown(QSize header, int orientation);
@@ -80,6 +84,9 @@ public:
 
 signals:
     void Changed();
+    // The shown picture is drawn at another size, turn or scale (the view, the zoom,
+    // the window's size when fitted, full screen or the turn changed).
+    void DrawingChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

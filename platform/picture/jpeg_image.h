@@ -77,6 +77,17 @@ public:
     // Decodings started since the program started.
     static int DecodeCount();
 
+    // A view's smooth picture of the complete bitmap, made before the picture was
+    // shown (see ShownBitmap); it serves only the bitmap it was made from.
+    struct MadeAhead {
+        std::int64_t source = 0;  // the bitmap's cache key
+        QSize size;
+        int orientation = 1;
+        QImage image;
+    };
+    void KeepMadeAhead(MadeAhead made) { madeAhead_ = std::move(made); }
+    const MadeAhead& MadeAheadOfView() const { return madeAhead_; }
+
 private:
     void NewDecoding();
     void DecodingEnded();
@@ -96,6 +107,7 @@ private:
 
     std::unique_ptr<JpegDecoding> decoding_;
     QImage standIn_;
+    MadeAhead madeAhead_;
     bool inBackground_ = false;  // started by StartDecoding, not by a Draw
     GraphicEvents events_;
     std::string failure_;  // reported once, whichever decoding met it

@@ -3,6 +3,7 @@
 #include "platform/decoding/background_work.h"
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/steady_rows.h"
+#include "platform/decoding/thread_priority.h"
 #include "platform/picture/area_scaler.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
@@ -44,9 +45,26 @@ QImage Made(const RowSource& source, QSize size, int orientation, const std::ato
     return scaled.isNull() ? scaled : Oriented(scaled, orientation);
 }
 
+// What the picture brought, made ahead of need, when it is what is asked for.
+QImage MadeAhead(const TJPEGImage& picture, std::int64_t source, QSize size, int orientation)
+{
+    const TJPEGImage::MadeAhead& ahead = picture.MadeAheadOfView();
+    const bool same = ahead.source == source && ahead.size == size && ahead.orientation == orientation;
+    return same ? ahead.image : QImage();
+}
+
 }  // namespace
 
-ShownBitmap::ShownBitmap(std::function<void()> ready) : ready_(std::move(ready)) {}
+ShownBitmap::ShownBitmap(std::function<void()> ready, Priority priority)
+    : ready_(std::move(ready)), priority_(priority)
+{
+}
+
+bool ShownBitmap::MadeAnew(QSize stored, int orientation, QSize size)
+{
+    const QSize shown = OrientedSize(stored, orientation);
+    return size.width() < shown.width() || size.height() < shown.height();
+}
 
 ShownBitmap::~ShownBitmap()
 {
@@ -83,13 +101,19 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
         return QImage();
     stopWork();
     asked_ = request;
+    if (QImage ahead = MadeAhead(*jpeg, request.source, size, orientation); !ahead.isNull()) {
+        made_ = request;
+        image_ = std::move(ahead);
+        return image_;
+    }
     const RowSource source = RowsOf(*jpeg);
     if (!FitsDecodingMemory(AreaScalingMemory(source, OrientedSize(size, orientation)))) {
         made_ = request;
         image_ = QImage();
         return image_;
     }
-    if (PixelsRead(source) <= kPixelsMadeAtOnce) {
+    // Ahead of need nothing is made on the window's thread.
+    if (priority_ == Priority::Shown && PixelsRead(source) <= kPixelsMadeAtOnce) {
         made_ = request;
         image_ = Made(source, size, orientation, nullptr);
         return image_;
@@ -98,7 +122,10 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     stop_ = std::make_shared<std::atomic<bool>>(false);
     working_ = true;
     const bool started = RunInBackground(
-        [source, size, orientation, stop = stop_, link = std::weak_ptr<Link>(link_), request] {
+        [source, size, orientation, stop = stop_, link = std::weak_ptr<Link>(link_), request,
+         ahead = priority_ == Priority::Ahead] {
+            if (ahead)
+                LowerThisThreadPriority();
             QImage made = Made(source, size, orientation, stop.get());
             if (stop->load())
                 return;
@@ -123,7 +150,7 @@ QImage ShownBitmap::Ready(const TGraphic* picture, QSize size, int orientation) 
     if (!jpeg || !jpeg->IsDecoded() || jpeg->BitmapSoFar().isNull())
         return QImage();
     const Request request{jpeg->BitmapSoFar().cacheKey(), size, orientation};
-    return request == made_ ? image_ : QImage();
+    return request == made_ ? image_ : MadeAhead(*jpeg, request.source, size, orientation);
 }
 
 QImage ShownBitmap::LastMade(const TGraphic* picture, int& orientation) const

@@ -3,7 +3,8 @@
 // given size and turned by an orientation. Small pictures are made at once; larger
 // ones on a thread of their own, within the memory rule, while the view goes on
 // drawing what it has. A newer request or picture drops the work under way. What
-// was made last is kept for repaints.
+// was made last is kept for repaints. A picture may bring what was made of it
+// ahead of need (TJPEGImage::MadeAhead): that is taken, not made again.
 #include <QImage>
 #include <QSize>
 
@@ -16,9 +17,10 @@ class TGraphic;
 
 class ShownBitmap {
 public:
+    enum class Priority { Shown, Ahead };
     // ready: called on the window's thread when a picture made in the background
-    // has arrived.
-    explicit ShownBitmap(std::function<void()> ready);
+    // has arrived. Made Ahead of need, it runs at the priority of preparations.
+    explicit ShownBitmap(std::function<void()> ready, Priority priority = Priority::Shown);
     // Stops the work under way, without waiting for it.
     ~ShownBitmap();
     ShownBitmap(const ShownBitmap&) = delete;
@@ -39,6 +41,11 @@ public:
     // Forgets the picture and stops the work under way.
     void Drop();
 
+    // Whether a bitmap of `stored` size shown at `size` turned by `orientation` is
+    // made anew here (it shows smaller than stored); otherwise a view draws the
+    // bitmap itself through a transform.
+    static bool MadeAnew(QSize stored, int orientation, QSize size);
+
 private:
     struct Request {
         std::int64_t source = 0;  // the bitmap it is made from
@@ -54,6 +61,7 @@ private:
     void stopWork();
 
     std::function<void()> ready_;
+    Priority priority_;
     Request asked_;
     Request made_;
     QImage image_;

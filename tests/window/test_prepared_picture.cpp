@@ -240,8 +240,39 @@ private slots:
         QCOMPARE(shown(), prepared);
         QVERIFY(shown()->IsDecoded());  // before any event is handled
         QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        // Where the view shows it smaller than decoded, its smooth picture came too.
+        const TJPEGImage::MadeAhead& ahead = shown()->MadeAheadOfView();
+        if (fitted)
+            QCOMPARE(ahead.image.size(), window->Views->DrawnSizeFor(QSize(1600, 1200), 1));
+        QVERIFY(window->Views->IsSettled());
         QCOMPARE(shown()->Bitmap().size(), QSize(1600 * wanted / 8, 1200 * wanted / 8));
         window->Views->SetFullScreen(false);
+    }
+
+    // Prepared in one view, the next picture is made again when the view changes:
+    // decoded at the new view's scale, with its smooth picture.
+    void aChangeOfViewMakesThePreparedPictureAgain()
+    {
+        for (const char* name : {"v1.jpg", "v2.jpg"})
+            folder->Write(name, MakeJpeg({.width = 1600, .height = 1200}));
+        OpenPictureFile(*window, folder->FilePath("v1.jpg"));
+        if (PictureIndex != 1)
+            OpenPictureFile(*window, PictureFiles->Strings(0));
+        const std::string next = PictureFiles->Strings(1);
+        QVERIFY(waitUntilPrepared(next));
+        QCOMPARE(preparer().Prepared()->DecodeScale(), 8);
+
+        window->Views->SetView(WindowView::FitToWindow);
+        const int wanted = window->Views->DecodeScaleFor(QSize(1600, 1200), 1);
+        QVERIFY(wanted < 8);
+        QVERIFY(QTest::qWaitFor([&] {
+            return waitUntilPrepared(next) && preparer().Prepared()->DecodeScale() == wanted;
+        }));
+        const int decodes = TJPEGImage::DecodeCount();
+        window->ToolButton25->click();
+        QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        QCOMPARE(shown()->MadeAheadOfView().image.size(), window->Views->DrawnSizeFor(QSize(1600, 1200), 1));
+        QVERIFY(window->Views->IsSettled());
     }
 
     void changedFileIsDecodedAfresh_data()
