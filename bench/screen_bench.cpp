@@ -40,6 +40,11 @@ constexpr auto kWindowGoneTimeout = std::chrono::seconds(10);
 constexpr auto kPollPause = std::chrono::milliseconds(4);
 // The viewer's toolbar holds text boxes whose cursor blinks: its pixels are left out.
 constexpr int kViewerToolbarHeight = 24;
+// After a change of view the viewer shows the zoom factor for a second over the
+// top middle of the picture area: not the picture, so left out of the comparison
+// (the rows and the width of the window's middle it may cover).
+constexpr int kZoomLabelRows = 64;
+constexpr int kZoomLabelWidth = 260;
 
 const std::vector<PictureKind> kKinds = {
     {"1 MP baseline", 1152, 864, false},      {"12 MP baseline", 4000, 3000, false},
@@ -79,18 +84,31 @@ struct Sight {
     Frame frame;
 };
 
-std::uint64_t DigestOf(const Frame& frame)
+// Pixels in `left out` (columns [x0, x1) of rows [0, rows)) do not count.
+struct LeftOut {
+    int rows = 0;
+    int width = 0;
+};
+
+std::uint64_t DigestOf(const Frame& frame, LeftOut out)
 {
     std::uint64_t digest = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(frame.width) << 32) ^ frame.height;
-    for (const std::uint32_t pixel : frame.pixels)
-        digest = (digest ^ pixel) * 0x100000001B3ull;
+    const int x0 = (frame.width - out.width) / 2;
+    const int x1 = x0 + out.width;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (y >= out.rows || x < x0 || x >= x1)
+                digest = (digest ^ frame.pixels[static_cast<std::size_t>(y) * frame.width + x]) * 0x100000001B3ull;
     return digest;
 }
 
 // One program under test and its top-level window on the screen.
 class Subject {
 public:
-    Subject(XScreen& screen, int hiddenTop) : screen_(screen), hiddenTop_(hiddenTop) {}
+    Subject(XScreen& screen, int hiddenTop, LeftOut leftOut = {})
+        : screen_(screen), hiddenTop_(hiddenTop), leftOut_(leftOut)
+    {
+    }
 
     // Starts the program; the window it maps next is its own.
     void Start(std::vector<std::string> command, const std::string& folder, const std::vector<std::string>& environment)
@@ -122,7 +140,7 @@ public:
         sight.frame.width = shown.width;
         sight.frame.height = shown.height;
         sight.frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(shown.width) * shown.height);
-        sight.digest = DigestOf(sight.frame);
+        sight.digest = DigestOf(sight.frame, leftOut_);
         return sight;
     }
 
@@ -165,6 +183,7 @@ private:
 
     XScreen& screen_;
     int hiddenTop_;
+    LeftOut leftOut_;
     std::optional<ChildProcess> process_;
     std::set<std::uint32_t> before_;
     std::uint32_t window_ = 0;
@@ -300,13 +319,12 @@ struct Bench {
         const auto whole = [&](int i) -> Recogniser {
             return [&, i](const Frame& frame) { return ShowsWhole(frame, pictures[i], pictures); };
         };
-        Subject orlavo(screen, kViewerToolbarHeight);
+        Subject orlavo(screen, kViewerToolbarHeight, {kZoomLabelRows, kZoomLabelWidth});
         const Outcome exec = Exec(orlavo, {ViewerPath(), pictures[0].path}, folder, actual(0));
         results.Add(kind.name, kExec, "orlavo", exec);
         if (exec.ms < 0)
             return;
-        // Next is Page Down: the window starts with the focus in its spin box,
-        // which keeps Right for itself. A step that fails leaves the picture as it was for the next one.
+        // Next is Page Down. A step that fails leaves the picture as it was for the next one.
         int shown = 0;
         Sight sight = exec.settled;
         const auto step = [&](const char* measure, const std::vector<std::uint32_t>& keys, int next, bool fitted) {
