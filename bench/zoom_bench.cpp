@@ -77,13 +77,24 @@ void PrepareWindow(TfrmMain& window)
 // machine the wall-clock time also holds the time spent waiting for a core.
 double lastStepCpuMs = 0;
 
-// From the key until the window has repainted.
-double KeyToRepaint(TfrmMain& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+enum class Zoom { In, Out };
+
+// From a zoom key until the window has repainted. The keys are those that zoom
+// wherever the focus is: "=" and Ctrl+"-" (the delay box, which has the focus at
+// start, takes "+" and "-" as signs).
+double KeyToRepaint(TfrmMain& window, Zoom zoom)
 {
+    const double before = window.Views->ZoomFactor();
     const Elapsed elapsed = ElapsedOf([&] {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key, modifiers);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        if (zoom == Zoom::In)
+            QTest::keyClick(focus, Qt::Key_Equal);
+        else
+            QTest::keyClick(focus, Qt::Key_Minus, Qt::ControlModifier);
         window.repaint();
     });
+    if (window.Views->ZoomFactor() == before)
+        throw Exception("a zoom key did not zoom");
     lastStepCpuMs = elapsed.cpu;
     return elapsed.wall;
 }
@@ -126,7 +137,7 @@ MemoryFigures MeasureMemory(TfrmMain& window, const std::string& path)
     MemoryFigures figures;
     figures.atActualKiB = ResidentKiB();
     while (window.Views->ZoomFactor() < 8)
-        KeyToRepaint(window, Qt::Key_Plus);
+        KeyToRepaint(window, Zoom::In);
     ToTheMiddle(window);
     Settle(window);
     figures.atEightKiB = ResidentKiB();
@@ -174,8 +185,8 @@ int RunZoom(int argc, char** argv)
             ToTheMiddle(window);
             Settle(window);
             std::size_t at = 0;
-            const auto record = [&](Qt::Key key) {
-                const double ms = KeyToRepaint(window, key);
+            const auto record = [&](Zoom zoom) {
+                const double ms = KeyToRepaint(window, zoom);
                 const double ownMs = lastStepCpuMs;
                 const double settle = SettledAfter(window);
                 if (round < 0)
@@ -193,9 +204,9 @@ int RunZoom(int argc, char** argv)
                 ++at;
             };
             while (views.ZoomFactor() < LargestZoom())
-                record(Qt::Key_Plus);
+                record(Zoom::In);
             while (views.ZoomFactor() > SmallestZoom())
-                record(Qt::Key_Minus);
+                record(Zoom::Out);
         }
 
         // A step that needs a finer decoding than the fitted picture's.
@@ -205,7 +216,7 @@ int RunZoom(int argc, char** argv)
             const int fitted = ShownJpeg(window)->DecodeScale();
             double ms = 0, ownMs = 0;
             while (ShownJpeg(window)->DecodeScale() == fitted && views.ZoomFactor() < LargestZoom()) {
-                ms = KeyToRepaint(window, Qt::Key_Plus);
+                ms = KeyToRepaint(window, Zoom::In);
                 ownMs = lastStepCpuMs;
                 if (ShownJpeg(window)->DecodeScale() == fitted)
                     Settle(window);
