@@ -5,6 +5,7 @@
 // preparation runs beside ordinary work on every core.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
+#include "resident_memory.h"
 #include "scratch_folder.h"
 #include "timing.h"
 #include "viewer_display.h"
@@ -46,18 +47,6 @@ namespace {
 constexpr int kDefaultRounds = 5;
 
 using Bytes = std::vector<unsigned char>;
-
-long ResidentKiB()
-{
-    long kib = -1;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            std::sscanf(line, "VmRSS: %ld kB", &kib);
-        std::fclose(status);
-    }
-    return kib;
-}
 
 // Runs the event loop until done() holds or the time is up; false on time-out.
 template <typename Done>

@@ -15,6 +15,7 @@
 // part in view is scaled, so the target is at most 16 MiB more.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
+#include "resident_memory.h"
 #include "scratch_folder.h"
 #include "timing.h"
 #include "viewer_display.h"
@@ -102,18 +103,6 @@ double KeyToRepaint(TfrmMain& window, Zoom zoom)
 double SettledAfter(TfrmMain& window)
 {
     return MillisecondsOf([&] { Settle(window); });
-}
-
-long ResidentKiB()
-{
-    long kib = -1;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            std::sscanf(line, "VmRSS: %ld kB", &kib);
-        std::fclose(status);
-    }
-    return kib;
 }
 
 // The view in the middle of the picture.

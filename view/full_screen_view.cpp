@@ -119,14 +119,22 @@ QSize TFullScreenView::DrawnSize() const
     return ::FittedSize(shownSize_, screenSize());
 }
 
+// A picture drawn at `drawn` screen pixels, in the middle of the view.
+QRect TFullScreenView::middleTarget(QSize drawn) const
+{
+    const qreal scale = devicePixelRatioF();
+    QRect target(QPoint(0, 0), QSize(qCeil(drawn.width() / scale), qCeil(drawn.height() / scale)));
+    target.moveCenter(rect().center());
+    return target;
+}
+
 QRect TFullScreenView::PictureRect() const
 {
     const qreal scale = devicePixelRatioF();
     const QSize drawn = DrawnSize();
     if (!picture_ || drawn.isEmpty())
         return {};
-    QRect target(QPoint(0, 0), QSize(qCeil(drawn.width() / scale), qCeil(drawn.height() / scale)));
-    target.moveCenter(rect().center());
+    QRect target = middleTarget(drawn);
     // Sides larger than the screen are where the panning put them.
     const QRect screen = screenRect();
     const QSize view = screenSize();
@@ -143,8 +151,7 @@ QRect TFullScreenView::screenRect() const
     const QSize drawn = DrawnSize();
     if (!picture_ || drawn.isEmpty())
         return {};
-    QRect target(QPoint(0, 0), QSize(qCeil(drawn.width() / scale), qCeil(drawn.height() / scale)));
-    target.moveCenter(rect().center());
+    const QRect target = middleTarget(drawn);
     const QSize view = screenSize();
     return QRect(QPoint(SideStart(drawn.width(), view.width(), qRound(target.x() * scale), centre_.x(),
                                   shownSize_.width()),

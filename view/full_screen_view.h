@@ -72,6 +72,7 @@ private:
     QSize screenSize() const;
     // Where the picture is drawn, in screen pixels.
     QRect screenRect() const;
+    QRect middleTarget(QSize drawn) const;
     // The picture's point in the middle of the screen, as far as the picture goes.
     void holdCentre();
     void updatePointer();

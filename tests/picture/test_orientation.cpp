@@ -6,31 +6,14 @@
 #include "platform/picture/orientation.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/picture_checks.h"
 
 #include <QPainter>
 #include <QTest>
 
-#include <cstring>
-
 namespace {
 
 constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
-
-QImage Decoded(const Bytes& jpeg)
-{
-    const ReferenceDecode decode = DecodeWithLibjpeg(jpeg, false);
-    QImage image(decode.width, decode.height, QImage::Format_RGB888);
-    for (int y = 0; y < decode.height; ++y)
-        std::memcpy(image.scanLine(y), &decode.pixels[std::size_t(y) * decode.width * 3], std::size_t(decode.width) * 3);
-    return image;
-}
-
-// Near enough to a solid quadrant colour, after JPEG's losses.
-bool Near(QRgb got, QRgb want)
-{
-    return qAbs(qRed(got) - qRed(want)) < 24 && qAbs(qGreen(got) - qGreen(want)) < 24
-        && qAbs(qBlue(got) - qBlue(want)) < 24;
-}
 
 // An image whose every pixel differs from every other.
 QImage Numbered(QSize size, QImage::Format format)
@@ -79,13 +62,13 @@ private slots:
         const Bytes jpeg = MakeJpeg({.width = 32, .height = 16, .colors = JpegColors::RgbQuadrants,
                                      .app1 = ExifApp1({orientation, ByteOrder::Motorola})});
         QCOMPARE(ExifOrientation(jpeg), orientation);
-        const QImage turned = Oriented(Decoded(jpeg), orientation);
+        const QImage turned = Oriented(ReferenceImage(jpeg), orientation);
         QCOMPARE(turned.size(), OrientedSize(QSize(32, 16), orientation));
         QCOMPARE(turned.size(), orientation >= 5 ? QSize(16, 32) : QSize(32, 16));
         const int w = turned.width(), h = turned.height();
         const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
         for (int i = 0; i < 4; ++i)
-            QVERIFY2(Near(turned.pixel(centres[i]), shown[i]),
+            QVERIFY2(Near(turned.pixel(centres[i]), shown[i], 24),
                      qPrintable(QStringLiteral("quadrant %1: %2").arg(i).arg(turned.pixel(centres[i]), 8, 16)));
     }
 

@@ -84,6 +84,17 @@ private:
         return listed;
     }
 
+    // Two pictures of 1600 x 1200, the first shown; returns the second's path.
+    std::string openTwoLarge()
+    {
+        for (const char* name : {"v1.jpg", "v2.jpg"})
+            folder->Write(name, MakeJpeg({.width = 1600, .height = 1200}));
+        OpenPictureFile(*window, folder->FilePath("v1.jpg"));
+        if (PictureIndex != 1)
+            OpenPictureFile(*window, PictureFiles->Strings(0));
+        return PictureFiles->Strings(1);
+    }
+
     bool waitUntilPrepared(const std::string& path)
     {
         return QTest::qWaitFor([&] {
@@ -222,12 +233,7 @@ private slots:
         QFETCH(int, scale);
         window->Views->SetView(fitted ? WindowView::FitToWindow : WindowView::ActualSize);
         window->Views->SetFullScreen(fullScreen);
-        for (const char* name : {"v1.jpg", "v2.jpg"})
-            folder->Write(name, MakeJpeg({.width = 1600, .height = 1200}));
-        OpenPictureFile(*window, folder->FilePath("v1.jpg"));
-        if (PictureIndex != 1)
-            OpenPictureFile(*window, PictureFiles->Strings(0));
-        const std::string next = PictureFiles->Strings(1);
+        const std::string next = openTwoLarge();
         QVERIFY(waitUntilPrepared(next));
         const TJPEGImage* prepared = preparer().Prepared();
         const int wanted = window->Views->DecodeScaleFor(QSize(1600, 1200), 1);
@@ -253,12 +259,7 @@ private slots:
     // decoded at the new view's scale, with its smooth picture.
     void aChangeOfViewMakesThePreparedPictureAgain()
     {
-        for (const char* name : {"v1.jpg", "v2.jpg"})
-            folder->Write(name, MakeJpeg({.width = 1600, .height = 1200}));
-        OpenPictureFile(*window, folder->FilePath("v1.jpg"));
-        if (PictureIndex != 1)
-            OpenPictureFile(*window, PictureFiles->Strings(0));
-        const std::string next = PictureFiles->Strings(1);
+        const std::string next = openTwoLarge();
         QVERIFY(waitUntilPrepared(next));
         QCOMPARE(preparer().Prepared()->DecodeScale(), 8);
 

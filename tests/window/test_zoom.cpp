@@ -23,59 +23,16 @@
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/picture_checks.h"
 
 #include <QLabel>
 #include <QScrollBar>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
-
-QImage ReferenceImage(const Bytes& jpeg)
-{
-    const ReferenceDecode decode = DecodeWithLibjpeg(jpeg, false);
-    QImage image(decode.width, decode.height, QImage::Format_RGB888);
-    for (int y = 0; y < decode.height; ++y)
-        std::memcpy(image.scanLine(y), &decode.pixels[std::size_t(y) * decode.width * 3], std::size_t(decode.width) * 3);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-double MeanDifference(const QImage& a, const QImage& b)
-{
-    long long total = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return double(total) / (3.0 * a.width() * a.height());
-}
-
-bool Near(QRgb got, QRgb want)
-{
-    return qAbs(qRed(got) - qRed(want)) < 32 && qAbs(qGreen(got) - qGreen(want)) < 32
-        && qAbs(qBlue(got) - qBlue(want)) < 32;
-}
-
-bool ResetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-qint64 PeakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
 
 constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
 
@@ -373,10 +330,11 @@ private slots:
         settle();
         const QImage third = window->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect shows = window->Image1->visibleRegion().boundingRect();
-        const QImage smooth = ReferenceImage(jpeg).scaled(533, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage nearest = ReferenceImage(jpeg).scaled(533, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const double difference = MeanDifference(third.copy(shows), smooth.copy(shows));
-        const double sampled = MeanDifference(third.copy(shows), nearest.copy(shows));
+        const QImage decoded = ReferenceImage(jpeg).convertToFormat(QImage::Format_RGB32);
+        const QImage smooth = decoded.scaled(533, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage nearest = decoded.scaled(533, 400, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const double difference = Compare(third.copy(shows), smooth.copy(shows)).mean;
+        const double sampled = Compare(third.copy(shows), nearest.copy(shows)).mean;
         QVERIFY2(difference < 6 && difference < sampled, qPrintable(QString::number(difference)));
     }
 
@@ -387,7 +345,7 @@ private slots:
         const Bytes jpeg = MakeJpeg({.width = 60, .height = 40});
         show("a.jpg", jpeg);
         settle();
-        const QImage decoded = ReferenceImage(jpeg);
+        const QImage decoded = ReferenceImage(jpeg).convertToFormat(QImage::Format_RGB32);
         for (const double factor : {2.0, 4.0, 8.0}) {
             views().SetZoom(factor);
             settle();
