@@ -163,6 +163,8 @@ void TJPEGImage::StartDecoding(GraphicEvents events)
 void TJPEGImage::NewDecoding()
 {
     ++decodeCount;
+    // Made from the bitmap this decoding replaces: it can serve no view any more.
+    madeAhead_ = {};
     decoding_ = std::make_unique<JpegDecoding>(data_, settings_, QSize(outputWidth_, outputHeight_), libjpegMemory_);
     if (decoding_->State() == DecodingState::Failed) {
         NoteFailure(decoding_->Failure());
