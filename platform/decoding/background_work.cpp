@@ -142,6 +142,16 @@ std::string StartFailureMessage(int error)
 
 }  // namespace
 
+std::string OpenWindowMailbox() noexcept
+{
+    try {
+        const int error = OpenMailbox();
+        return error ? StartFailureMessage(error) : std::string();
+    } catch (...) {
+        return EOutOfMemory().message();
+    }
+}
+
 std::string RunInBackground(std::function<void()> work, std::function<void()> stop) noexcept
 {
     try {

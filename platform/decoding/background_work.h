@@ -12,6 +12,10 @@
 // the failure's message comes back; empty when the work started.
 [[nodiscard]] std::string RunInBackground(std::function<void()> work, std::function<void()> stop) noexcept;
 
+// Window's thread: opens the queue of calls, for work that runs here and sends
+// its news later, as a thread would. Empty when open, else the failure's message.
+[[nodiscard]] std::string OpenWindowMailbox() noexcept;
+
 // Any thread: call runs later on the window's thread, from its event loop, in the
 // order posted. Never blocks and never throws: a call that cannot be queued (no
 // memory), and calls still queued when the work stops, are dropped unrun. A call

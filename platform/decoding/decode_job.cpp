@@ -80,17 +80,44 @@ DecodeJob::DecodeJob(std::shared_ptr<const FileBytes> bytes, DecodeSettings sett
 {
 }
 
-void DecodeJob::Run()
+struct DecodeJob::Decompression {
+    explicit Decompression(const FileBytes& bytes) : decompressor(bytes.data(), bytes.size()) {}
+    JpegDecompressor decompressor;
+    RowReader reader{};
+    std::size_t rowBytes = 0;
+    std::optional<SteadyRowsWatch> watch;
+};
+
+DecodeJob::~DecodeJob() = default;
+
+void DecodeJob::RunTo(int rows)
 {
+    if (IsFinished())
+        return;
+    bool ended = false;
     try {
-        Decode();
+        if (!decompression_)
+            Begin();
+        ended = ReadRows(rows);
+        if (ended && decompression_)
+            Finish();
     } catch (const DecodeStopped&) {
+        ended = true;
     } catch (const Exception& failure) {
         failure_ = failure.message();
+        ended = true;
     } catch (const std::bad_alloc&) {
         failure_ = EOutOfMemory().message();
+        ended = true;
     }
-    // libjpeg's memory has gone with the decompressor, and no more rows are written.
+    if (ended)
+        End();
+}
+
+// libjpeg's memory goes with the decompressor, and no more rows are written.
+void DecodeJob::End()
+{
+    decompression_.reset();
     memoryClaim_.Release();
     finished_.store(true, std::memory_order_release);
     TellWaiters();
@@ -98,9 +125,10 @@ void DecodeJob::Run()
         Announce(true);
 }
 
-void DecodeJob::Decode()
+void DecodeJob::Begin()
 {
-    JpegDecompressor decompressor(bytes_->data(), bytes_->size());
+    decompression_ = std::make_unique<Decompression>(*bytes_);
+    JpegDecompressor& decompressor = decompression_->decompressor;
     const std::uint64_t limit = std::min<std::uint64_t>(libjpegMemory_ + kLibjpegSmallMemory,
                                                         std::numeric_limits<long>::max());
     decompressor.LimitMemory(static_cast<long>(limit));
@@ -126,7 +154,8 @@ void DecodeJob::Decode()
         throw EJPEG(JERR_BAD_STATE);
 
     const bool cmyk = info.out_color_space == JCS_CMYK;
-    RowReader reader{target_.memory->Bits(), target_.bytesPerLine, nullptr};
+    RowReader& reader = decompression_->reader;
+    reader = RowReader{target_.memory->Bits(), target_.bytesPerLine, nullptr};
     auto start = [&reader, cmyk](j_decompress_ptr info) {
         jpeg_start_decompress(info);
         if (cmyk)
@@ -138,10 +167,16 @@ void DecodeJob::Decode()
         ReadScans(decompressor);
     if (info.quantize_colors)
         colorTable_ = ColorTableOf(info);
+    decompression_->rowBytes = std::size_t{info.output_width} * (info.quantize_colors ? 1 : 3);
+}
 
-    const std::size_t rowBytes = std::size_t{info.output_width} * (info.quantize_colors ? 1 : 3);
-    std::optional<SteadyRowsWatch> watch;
-    while (info.output_scanline < info.output_height) {
+bool DecodeJob::ReadRows(int wanted)
+{
+    JpegDecompressor& decompressor = decompression_->decompressor;
+    const jpeg_decompress_struct& info = decompressor.Info();
+    RowReader& reader = decompression_->reader;
+    std::optional<SteadyRowsWatch>& watch = decompression_->watch;
+    while (info.output_scanline < info.output_height && static_cast<int>(info.output_scanline) < wanted) {
         if (IsStopped())
             throw DecodeStopped();
         decompressor.Run(reader);
@@ -150,22 +185,28 @@ void DecodeJob::Decode()
             watch.emplace(info, decompressor.EndOfData());
         if (watch) {
             // Nothing is left in the data: the rest of the rows are made when wanted.
-            steady_ = watch->Check(reader.bits, reader.bytesPerLine, rowBytes, rows);
+            steady_ = watch->Check(reader.bits, reader.bytesPerLine, decompression_->rowBytes, rows);
             if (steady_.period > 0 && rows < static_cast<int>(info.output_height)) {
                 PublishRows(rows);
-                return;
+                decompression_.reset();
+                return true;
             }
             if (steady_.period == 0 && !watch->Watching() && reach_ == DataReach::UpToItsEnd)
                 throw EOutOfMemory();  // the rest would cost what the file declares
         }
         PublishRows(rows);
     }
+    return info.output_scanline >= info.output_height;
+}
+
+void DecodeJob::Finish()
+{
     auto finish = [](j_decompress_ptr info) {
         if (info->buffered_image)
             jpeg_finish_output(info);
         jpeg_finish_decompress(info);
     };
-    decompressor.Run(finish);
+    decompression_->decompressor.Run(finish);
 }
 
 // All the scans, then one output pass: the pixels of a plain decoding. But when the

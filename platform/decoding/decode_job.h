@@ -1,6 +1,6 @@
 #pragma once
-// One picture's decoding, run once on a thread of its own (or on the caller's), top
-// down, straight into bitmap memory. The window's thread reads only the rows below
+// One picture's decoding, run on a thread of its own (or on the caller's, in one
+// go or in parts), top down, straight into bitmap memory. The window's thread reads only the rows below
 // the published row count; everything else it reads once the job has finished.
 // The job shares ownership of the bytes and the pixel memory, so the picture that
 // started it can go at any time: it stops the job and leaves without waiting.
@@ -17,9 +17,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+class JpegDecompressor;
+struct EndOfDataPoint;
 
 // Where the rows go: the bitmap's memory and layout.
 struct DecodeTarget {
@@ -29,14 +33,12 @@ struct DecodeTarget {
     std::size_t bytesPerLine = 0;
 };
 
-class JpegDecompressor;
-struct EndOfDataPoint;
-
 class DecodeJob {
 public:
     // libjpegMemory: what libjpeg may use at most (see LibjpegWorkingMemory).
     DecodeJob(std::shared_ptr<const FileBytes> bytes, DecodeSettings settings, DecodeTarget target,
               std::uint64_t libjpegMemory);
+    ~DecodeJob();
 
     // Called on the decoding thread, throttled, when rows or progress are new and
     // once when the job ends (not after Stop). Set before Run.
@@ -44,7 +46,10 @@ public:
 
     // Decodes; never throws. A failure is kept (Failure) with the rows decoded
     // before it.
-    void Run();
+    void Run() { RunTo(std::numeric_limits<int>::max()); }
+    // Decodes on from where it stood until `rows` rows are done or it has ended;
+    // never throws. Every call on the same thread, or handed on with the job.
+    void RunTo(int rows);
     // Any thread: the job stops at its next row or scan, quietly.
     void Stop() { stop_.store(true); }
     bool IsStopped() const { return stop_.load(); }
@@ -72,7 +77,14 @@ public:
     const DecodeSettings& Settings() const { return settings_; }
 
 private:
-    void Decode();
+    // libjpeg's decompression and what goes with it, between calls of RunTo.
+    struct Decompression;
+
+    void Begin();
+    // True when the decoding has ended (its last rows read or its steady rows found).
+    bool ReadRows(int rows);
+    void Finish();
+    void End();
     void ReadScans(JpegDecompressor& decompressor);
     bool MayStopAtEndOfData(const EndOfDataPoint& end) const;
     void PublishRows(int rows);
@@ -85,6 +97,7 @@ private:
     const std::uint64_t libjpegMemory_;
     std::function<void()> onChange_;
     DataReach reach_ = DataReach::Whole;  // decoding thread only
+    std::unique_ptr<Decompression> decompression_;  // decoding thread only, while under way
 
     std::atomic<bool> stop_{false};
     std::atomic<int> rowsDone_{0};

@@ -63,7 +63,7 @@ void JpegDecoding::Cancel()
     job_->Stop();
 }
 
-bool JpegDecoding::StartInBackground(News news, bool idle)
+bool JpegDecoding::Start(News news, Where where)
 {
     if (state_ != DecodingState::Decoding || link_)
         return state_ != DecodingState::Failed;
@@ -78,15 +78,28 @@ bool JpegDecoding::StartInBackground(News news, bool idle)
                     alive->decoding->JobChanged();
             });
         });
-        failure = RunInBackground([job = job_, idle] {
-                                      if (idle)
-                                          LowerThisThreadPriority();
-                                      job->Run();
-                                  },
-                                  [job = std::weak_ptr<DecodeJob>(job_)] {
-                                      if (const std::shared_ptr<DecodeJob> alive = job.lock())
-                                          alive->Stop();
-                                  });
+        if (where == Where::AtOnce) {
+            // The first paint decodes down to its visible rows; the rest follows
+            // from the event loop, unless the paint has come first.
+            failure = OpenWindowMailbox();
+            if (failure.empty()) {
+                atOnce_ = true;
+                PostToWindow([link = std::weak_ptr<Link>(link_)] {
+                    if (const std::shared_ptr<Link> alive = link.lock())
+                        alive->decoding->job_->Run();
+                });
+            }
+        } else {
+            failure = RunInBackground([job = job_, idle = where == Where::Idle] {
+                                          if (idle)
+                                              LowerThisThreadPriority();
+                                          job->Run();
+                                      },
+                                      [job = std::weak_ptr<DecodeJob>(job_)] {
+                                          if (const std::shared_ptr<DecodeJob> alive = job.lock())
+                                              alive->Stop();
+                                      });
+        }
     } catch (const std::bad_alloc&) {
         failure = EOutOfMemory().message();
     }
@@ -193,7 +206,10 @@ void JpegDecoding::Draw(QPainter& painter, const QRect& visible)
     if (!job_)
         return;
     int rows = job_->RowsDone();
-    if (!firstPaintDone_) {
+    if (atOnce_ && state_ == DecodingState::Decoding) {
+        job_->RunTo(std::min(visible.bottom() + 1, output_.height()));
+        rows = job_->RowsDone();
+    } else if (!firstPaintDone_) {
         firstPaintDone_ = true;
         const int needed = std::min(visible.bottom() + 1, output_.height());
         if (rows < needed && !job_->IsFinished() && state_ == DecodingState::Decoding) {

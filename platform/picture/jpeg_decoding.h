@@ -1,7 +1,8 @@
 #pragma once
 // One decoding of a JPEG picture's bytes at one scale, into a bitmap of its own:
-// top-down on a thread of its own, its news taken on the window's thread, or whole
-// on the caller's thread. Dropping it stops it without waiting.
+// top-down on a thread of its own or at once, its news taken on the window's
+// thread from its event loop; or whole on the caller's thread. Dropping it stops
+// it without waiting.
 #include "platform/decoding/decode_settings.h"
 #include "platform/decoding/decoding_state.h"
 #include "platform/decoding/steady_rows.h"
@@ -36,10 +37,15 @@ public:
     JpegDecoding(const JpegDecoding&) = delete;
     JpegDecoding& operator=(const JpegDecoding&) = delete;
 
-    // From Decoding: on a thread of its own (idle: ahead of need, at a low
-    // priority). False when it could not start: it is Failed then, and no news comes.
-    bool StartInBackground(News news, bool idle);
-    // From Decoding: whole, here and now.
+    // Where a decoding runs: at once on this thread (a picture certain to decode
+    // within a frame, for which a thread's start and the trips to it would cost
+    // more than they save), on a thread of its own, or on one at a low priority
+    // (ahead of need).
+    enum class Where { AtOnce, Background, Idle };
+    // From Decoding. Its news comes from the window's event loop wherever it ran.
+    // False when it could not start: it is Failed then, and no news comes.
+    bool Start(News news, Where where);
+    // From Decoding: whole, here and now, with no news.
     void RunHere();
     // Stops it at its next rows; it stays Cancelled.
     void Cancel();
@@ -57,7 +63,8 @@ public:
     SteadyRows Steady() const;
 
     // Draws the rows made so far, and past 0.3 s a progress bar under them. The
-    // first paint waits a frame's time at most for its visible rows.
+    // first paint waits a frame's time at most for its visible rows; a decoding at
+    // once makes them then.
     void Draw(QPainter& painter, const QRect& visible);
 
 private:
@@ -79,6 +86,7 @@ private:
     News news_;
     std::chrono::steady_clock::time_point started_;
     int rowsAnnounced_ = 0;
+    bool atOnce_ = false;  // decoded on the window's thread, in at most two parts
     bool colorsTaken_ = false;
     bool firstPaintDone_ = false;
     mutable std::vector<bool> steadyRowsMade_;

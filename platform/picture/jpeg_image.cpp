@@ -2,6 +2,7 @@
 
 #include "platform/failures.h"
 #include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/data_reach.h"
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/jpeg_scale.h"
@@ -12,6 +13,15 @@ namespace {
 
 int decodeCount = 0;
 
+// What libjpeg-turbo decodes well within a frame's time on a slow core: a
+// sequential picture of up to 2 MP, or a progressive one of up to 1 MP in no more
+// scans than encoders make (progressive scans each pass over the whole picture).
+// The bytes bound the entropy decoding whatever the scale.
+constexpr std::int64_t kPixelsWithinAFrame = std::int64_t{1} << 21;
+constexpr std::int64_t kProgressivePixelsWithinAFrame = std::int64_t{1} << 20;
+constexpr int kUsualScans = 12;
+constexpr std::size_t kBytesWithinAFrame = std::size_t{2} << 20;
+
 struct JpegHeader {
     int width = 0;
     int height = 0;
@@ -21,7 +31,17 @@ struct JpegHeader {
     int outputWidth = 0;
     int outputHeight = 0;
     std::uint64_t libjpegMemory = 0;
+    bool decodesWithinAFrame = false;
 };
+
+bool DecodesWithinAFrame(const jpeg_decompress_struct& info, std::size_t bytes)
+{
+    const std::int64_t pixels = std::int64_t{info.image_width} * info.image_height;
+    if (bytes > kBytesWithinAFrame || pixels > kPixelsWithinAFrame)
+        return false;
+    const bool oneScan = !info.progressive_mode && info.comps_in_scan == info.num_components;
+    return oneScan || (pixels <= kProgressivePixelsWithinAFrame && CountScans(info) <= kUsualScans);
+}
 
 JpegHeader ReadHeader(const FileBytes& data)
 {
@@ -40,6 +60,7 @@ JpegHeader ReadHeader(const FileBytes& data)
     header.outputWidth = static_cast<int>(info.output_width);
     header.outputHeight = static_cast<int>(info.output_height);
     header.libjpegMemory = LibjpegWorkingMemory(info);
+    header.decodesWithinAFrame = DecodesWithinAFrame(info, data.size());
     return header;
 }
 
@@ -76,6 +97,7 @@ void TJPEGImage::LoadFromBytes(std::shared_ptr<const FileBytes> bytes)
     progressive_ = header.progressive;
     settings_ = header.settings;
     libjpegMemory_ = header.libjpegMemory;
+    decodesWithinAFrame_ = header.decodesWithinAFrame;
 }
 
 const QImage& TJPEGImage::Bitmap() const
@@ -176,7 +198,9 @@ void TJPEGImage::NewDecoding()
             events_.changed(pixels);
     };
     news.ended = [this] { DecodingEnded(); };
-    if (!decoding_->StartInBackground(std::move(news), events_.idle))
+    using Where = JpegDecoding::Where;
+    const Where where = events_.idle ? Where::Idle : decodesWithinAFrame_ ? Where::AtOnce : Where::Background;
+    if (!decoding_->Start(std::move(news), where))
         NoteFailure(decoding_->Failure());
 }
 

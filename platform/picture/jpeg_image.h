@@ -1,7 +1,8 @@
 #pragma once
 // A JPEG picture: loading keeps the file's bytes and reads only the header. Shown
 // in the picture control, it decodes top-down on a thread of its own from the
-// moment it is shown, and draws the rows decoded so far; drawn without having been
+// moment it is shown, and draws the rows decoded so far (a small picture decodes
+// at once instead; its news comes as a thread's would); drawn without having been
 // started, it decodes whole at its first Draw. Either way the bitmap is kept for
 // every later paint.
 #include "platform/files/file_bytes.h"
@@ -58,6 +59,10 @@ public:
     const std::string& DecodeFailure() const { return failure_; }
     bool IsGrayscale() const { return grayscale_; }
     bool IsProgressive() const { return progressive_; }
+    // Certain to decode within a frame's time: shown, it decodes on the window's
+    // thread, the rows its first paint needs at that paint and the rest from the
+    // event loop, since a thread's start and the trips to it would cost more.
+    bool DecodesWithinAFrame() const { return decodesWithinAFrame_; }
     int DecodeScale() const { return decodeScale_; }
 
     // Read from the same state of the same file (device, inode, size, times), and
@@ -104,6 +109,7 @@ private:
     bool progressive_ = false;
     DecodeSettings settings_;
     std::uint64_t libjpegMemory_ = 0;
+    bool decodesWithinAFrame_ = false;
 
     std::unique_ptr<JpegDecoding> decoding_;
     QImage standIn_;

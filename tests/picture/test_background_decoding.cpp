@@ -1,6 +1,7 @@
-// The shown picture decodes on a thread of its own: rows arrive top-down while the
-// event loop runs, the pixels are those of a plain decoding, a file that ends early
-// costs what it holds, and a picture that goes stops its decoding without a trace.
+// The shown picture decodes on a thread of its own, or at once when it is small:
+// rows arrive top-down while the event loop runs, the pixels are those of a plain
+// decoding, a file that ends early costs what it holds, and a picture that goes
+// stops its decoding without a trace.
 #include "platform/controls/t_image.h"
 #include "platform/files/available_memory.h"
 #include "platform/decoding/background_work.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(DecodingState)
+Q_DECLARE_METATYPE(JpegDecoding::Where)
 
 namespace {
 
@@ -69,6 +71,10 @@ private slots:
     void aDecodingEndsInOneState_data();
     void aDecodingEndsInOneState();
     void aChangeOfScaleIsOneNewDecoding();
+    void aSmallPictureDecodesAtOnceInTwoParts_data();
+    void aSmallPictureDecodesAtOnceInTwoParts();
+    void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce_data();
+    void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce();
     void aFailureIsReportedOnceWhateverTheScale();
 
 private:
@@ -212,15 +218,21 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
 void BackgroundDecodingTest::aDecodingEndsInOneState_data()
 {
     QTest::addColumn<Bytes>("data");
+    QTest::addColumn<JpegDecoding::Where>("where");
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<DecodingState>("state");
     QTest::addColumn<QString>("failure");
     const Bytes whole = MakeJpeg({400, 300});
-    QTest::newRow("complete") << whole << false << DecodingState::Complete << QString();
-    QTest::newRow("failed") << WithMarkerInScanData(whole, 0.5, 0xD8) << false << DecodingState::Failed
-                            << QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE);
-    QTest::newRow("cancelled") << MakeJpeg({3000, 2000, JpegColors::Rgb, true}) << true << DecodingState::Cancelled
-                               << QString();
+    const Bytes damaged = WithMarkerInScanData(whole, 0.5, 0xD8);
+    const QString duplicateStart = QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE);
+    using Where = JpegDecoding::Where;
+    QTest::newRow("complete") << whole << Where::Background << false << DecodingState::Complete << QString();
+    QTest::newRow("failed") << damaged << Where::Background << false << DecodingState::Failed << duplicateStart;
+    QTest::newRow("cancelled") << MakeJpeg({3000, 2000, JpegColors::Rgb, true}) << Where::Background << true
+                               << DecodingState::Cancelled << QString();
+    QTest::newRow("complete, at once") << whole << Where::AtOnce << false << DecodingState::Complete << QString();
+    QTest::newRow("failed, at once") << damaged << Where::AtOnce << false << DecodingState::Failed << duplicateStart;
+    QTest::newRow("cancelled, at once") << whole << Where::AtOnce << true << DecodingState::Cancelled << QString();
 }
 
 // A decoding goes from Decoding to exactly one end, and tells of it once; a
@@ -228,6 +240,7 @@ void BackgroundDecodingTest::aDecodingEndsInOneState_data()
 void BackgroundDecodingTest::aDecodingEndsInOneState()
 {
     QFETCH(Bytes, data);
+    QFETCH(JpegDecoding::Where, where);
     QFETCH(bool, cancel);
     QFETCH(DecodingState, state);
     QFETCH(QString, failure);
@@ -237,7 +250,7 @@ void BackgroundDecodingTest::aDecodingEndsInOneState()
     JpegDecoding decoding(bytes, DecodeSettings{}, QSize(header.Width(), header.Height()), 0);
     QCOMPARE(decoding.State(), DecodingState::Decoding);
     int ended = 0;
-    decoding.StartInBackground({{}, [&] { ++ended; }}, false);
+    decoding.Start({{}, [&] { ++ended; }}, where);
     if (cancel) {
         decoding.Cancel();
         QTRY_COMPARE(BackgroundThreadCount(), 0);
@@ -272,6 +285,85 @@ void BackgroundDecodingTest::aChangeOfScaleIsOneNewDecoding()
     QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Complete);
     QCOMPARE(Paint(control).pixel(100, 100), Shown(control).Bitmap().pixel(100, 100));
     QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+}
+
+void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts_data()
+{
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<bool>("painted");
+    QTest::addColumn<QString>("failure");
+    const Bytes baseline = MakeJpeg({800, 600});
+    QTest::newRow("baseline") << baseline << true << QString();
+    QTest::newRow("baseline, never painted") << baseline << false << QString();
+    QTest::newRow("progressive") << MakeJpeg({640, 480, JpegColors::Rgb, true}) << true << QString();
+    QTest::newRow("grayscale (quantised)") << MakeJpeg({800, 600, JpegColors::Grayscale}) << true << QString();
+    QTest::newRow("damaged below the painted rows")
+        << WithMarkerInScanData(baseline, 0.6, 0xD8) << true << QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE);
+}
+
+// On the window's thread, and still in the order a thread's decoding keeps: the
+// first paint makes the rows it shows, the rest and every piece of news come from
+// the event loop, never from inside the load or the paint.
+void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts()
+{
+    QFETCH(Bytes, data);
+    QFETCH(bool, painted);
+    QFETCH(QString, failure);
+    TImage control;
+    control.resize(300, 200);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+    control.Picture().LoadFromFile(dir_.Write("small.jpg", data));
+    const TJPEGImage& shown = Shown(control);
+    QVERIFY(shown.DecodesWithinAFrame());
+    QCOMPARE(shown.RowsDecoded(), 0);
+    QImage first;
+    if (painted) {
+        first = Paint(control);
+        QVERIFY2(shown.RowsDecoded() >= 200 && shown.RowsDecoded() < shown.Height(),
+                 qPrintable(QString::number(shown.RowsDecoded())));
+        QVERIFY(!shown.IsDecoded());
+    }
+    QCOMPARE(reports, QStringList());
+    QTRY_VERIFY(shown.IsDecoded());
+    QCOMPARE(QString::fromStdString(shown.DecodeFailure()), failure);
+    if (painted)
+        QCOMPARE(Paint(control), first);
+    if (failure.isEmpty()) {
+        const QImage& bitmap = shown.Bitmap();
+        const ReferenceDecode reference = DecodeWithLibjpeg(data, bitmap.format() == QImage::Format_Indexed8);
+        QCOMPARE(reference.rowsRead, bitmap.height());
+        const int rowBytes = reference.width * reference.components;
+        for (int y = 0; y < reference.height; ++y)
+            QVERIFY2(std::memcmp(bitmap.constScanLine(y), reference.pixels.data() + y * rowBytes, rowBytes) == 0,
+                     qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    }
+    QTRY_COMPARE(reports, failure.isEmpty() ? QStringList() : QStringList{failure});
+    QCOMPARE(BackgroundThreadCount(), 0);
+}
+
+void BackgroundDecodingTest::onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce_data()
+{
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("2 MP") << MakeJpeg({2048, 1024}) << true;
+    QTest::newRow("over 2 MP") << MakeJpeg({2100, 1000}) << false;
+    QTest::newRow("1 MP progressive") << MakeJpeg({1024, 1024, JpegColors::Rgb, true}) << true;
+    QTest::newRow("over 1 MP progressive") << MakeJpeg({1100, 1000, JpegColors::Rgb, true}) << false;
+    QTest::newRow("progressive in 40 scans") << MakeJpeg({256, 256, JpegColors::Rgb, true, 40}) << false;
+    QTest::newRow("a few bytes declaring a huge picture")
+        << WithDeclaredSize(MakeJpeg({64, 48}), 65500, 65500) << false;
+}
+
+// Every scan of a progressive file passes over the whole picture: a small one in
+// many scans, or a huge one declared by a few bytes, would hold the window.
+void BackgroundDecodingTest::onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce()
+{
+    QFETCH(Bytes, data);
+    QFETCH(bool, atOnce);
+    TJPEGImage picture;
+    picture.LoadFromFile(dir_.Write("which.jpg", data));
+    QCOMPARE(picture.DecodesWithinAFrame(), atOnce);
 }
 
 void BackgroundDecodingTest::aFailureIsReportedOnceWhateverTheScale()

@@ -339,7 +339,9 @@ void BackgroundWorkTest::aShownPictureThatCannotStartIsReported()
     QStringList reports;
     control.OnDrawFailure = [&](const std::string& report) { reports << QString::fromStdString(report); };
     FailNextBackgroundStart(failure);
-    control.Picture().LoadFromFile(dir_.Write("shown.jpg", MakeJpeg({64, 48})));
+    // Over 2 MP: a small picture would decode on this thread, needing none.
+    control.Picture().LoadFromFile(dir_.Write("shown.jpg", MakeJpeg({2100, 1000})));
+    QVERIFY(!Shown(control).DecodesWithinAFrame());
     QVERIFY(Shown(control).IsDecoded());
     QCOMPARE(QString::fromStdString(Shown(control).DecodeFailure()), message);
     QVERIFY(RunEventsUntil([&] { return !reports.isEmpty(); }));
