@@ -2,6 +2,7 @@
 
 #include "platform/failures.h"
 
+#include <atomic>
 #include <new>
 
 #include <sys/mman.h>
@@ -12,6 +13,48 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Below this a bitmap takes 4 KiB pages. Above it, a page fault costs more than
 // clearing a whole huge page, so even a bitmap smaller than one gets a huge page.
 constexpr std::size_t kSmallBitmap = std::size_t{64} << 10;
+
+// The mapping of the last small bitmap let go, kept with its pages faulted in: the
+// next bitmap of as many huge pages takes it, and the kernel clears no page for it.
+// Larger bitmaps give their memory back at once.
+constexpr std::size_t kLargestKept = std::size_t{8} << 20;
+struct Spare {
+    void* address;
+    std::size_t length;
+};
+std::atomic<Spare*> spare{nullptr};
+
+void DropSpare(Spare* dropped)
+{
+    if (!dropped)
+        return;
+    munmap(dropped->address, dropped->length);
+    delete dropped;
+}
+
+// Any thread: whether the mapping is kept (it is then no longer the caller's).
+bool KeepSpare(void* address, std::size_t length)
+{
+    if (length > kLargestKept || length % kHugePage != 0)
+        return false;
+    auto* kept = new (std::nothrow) Spare{address, length};
+    if (!kept)
+        return false;
+    DropSpare(spare.exchange(kept));
+    return true;
+}
+
+void* TakeSpare(std::size_t length)
+{
+    Spare* taken = spare.exchange(nullptr);
+    if (!taken || taken->length != length) {
+        DropSpare(taken);
+        return nullptr;
+    }
+    void* address = taken->address;
+    delete taken;
+    return address;
+}
 
 // Maps at least `length` bytes. Larger mappings start on a huge-page boundary and
 // span whole huge pages: over-map by one huge page and give the slack on both
@@ -25,6 +68,8 @@ std::shared_ptr<BitmapMemory> MapPixels(std::size_t length)
         return address == MAP_FAILED ? nullptr : std::make_shared<BitmapMemory>(address, length);
     }
     const std::size_t whole = (length + kHugePage - 1) & ~(kHugePage - 1);
+    if (void* kept = TakeSpare(whole))
+        return std::make_shared<BitmapMemory>(kept, whole, true);
     const std::size_t padded = whole + kHugePage;
     void* raw = mmap(nullptr, padded, protection, flags, -1, 0);
     if (raw == MAP_FAILED)
@@ -50,7 +95,8 @@ void ReleaseShare(void* share)
 
 BitmapMemory::~BitmapMemory()
 {
-    munmap(address_, length_);
+    if (!KeepSpare(address_, length_))
+        munmap(address_, length_);
 }
 
 std::size_t BitmapBytesPerLine(int width, QImage::Format format)

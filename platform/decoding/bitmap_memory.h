@@ -2,7 +2,7 @@
 // Pixel memory for decoded pictures: an anonymous mapping the kernel may back with
 // huge pages (fewer page faults and TLB misses on large pictures). Its pages cost
 // nothing until first touched. A decoding thread and the picture's QImage share it;
-// it is unmapped when the last of them lets go.
+// it is unmapped when the last of them lets go, or kept for the next small bitmap.
 #include <QImage>
 
 #include <cstddef>
@@ -11,24 +11,30 @@
 
 class BitmapMemory {
 public:
-    BitmapMemory(void* address, std::size_t length) : address_(address), length_(length) {}
+    BitmapMemory(void* address, std::size_t length, bool recycled = false)
+        : address_(address), length_(length), recycled_(recycled)
+    {
+    }
     ~BitmapMemory();
     BitmapMemory(const BitmapMemory&) = delete;
     BitmapMemory& operator=(const BitmapMemory&) = delete;
 
     unsigned char* Bits() const { return static_cast<unsigned char*>(address_); }
+    // Taken over from an earlier bitmap, its pixels still there (not zero).
+    bool Recycled() const { return recycled_; }
 
 private:
     void* address_;
     std::size_t length_;
+    bool recycled_;
 };
 
 // Rows padded to 4 bytes: 3 bytes a pixel for Format_RGB888, 1 for Format_Indexed8.
 std::size_t BitmapBytesPerLine(int width, QImage::Format format);
 std::uint64_t BitmapByteCount(int width, int height, QImage::Format format);
 
-// Uninitialised (in practice zero) pixels for a bitmap of that size; EOutOfMemory
-// when it cannot be mapped.
+// Uninitialised pixels for a bitmap of that size (zero, or an earlier bitmap's);
+// EOutOfMemory when it cannot be mapped.
 std::shared_ptr<BitmapMemory> AllocateBitmapMemory(int width, int height, QImage::Format format);
 // A QImage over the memory, without a copy; it keeps the memory alive. Null for an
 // empty size.

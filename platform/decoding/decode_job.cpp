@@ -6,6 +6,7 @@
 #include "platform/decoding/steady_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <new>
@@ -114,9 +115,17 @@ void DecodeJob::RunTo(int rows)
         End();
 }
 
-// libjpeg's memory goes with the decompressor, and no more rows are written.
+// libjpeg's memory goes with the decompressor, and no more rows are written. A
+// failed decoding's bitmap is shown whole: rows it never made are black, as in
+// fresh memory.
 void DecodeJob::End()
 {
+    if (!failure_.empty() && target_.memory->Recycled()) {
+        const int made = decompression_ ? static_cast<int>(decompression_->decompressor.Info().output_scanline)
+                                        : RowsDone();
+        const std::size_t from = target_.bytesPerLine * static_cast<std::size_t>(made);
+        std::memset(target_.memory->Bits() + from, 0, target_.bytesPerLine * static_cast<std::size_t>(target_.height) - from);
+    }
     decompression_.reset();
     memoryClaim_.Release();
     finished_.store(true, std::memory_order_release);

@@ -14,6 +14,7 @@
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -75,6 +76,8 @@ private slots:
     void aSmallPictureDecodesAtOnceInTwoParts();
     void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce_data();
     void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce();
+    void aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore_data();
+    void aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore();
     void aFailureIsReportedOnceWhateverTheScale();
 
 private:
@@ -364,6 +367,41 @@ void BackgroundDecodingTest::onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce
     TJPEGImage picture;
     picture.LoadFromFile(dir_.Write("which.jpg", data));
     QCOMPARE(picture.DecodesWithinAFrame(), atOnce);
+}
+
+void BackgroundDecodingTest::aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore_data()
+{
+    QTest::addColumn<JpegRecipe>("recipe");
+    QTest::newRow("decoded at once") << JpegRecipe{640, 480, JpegColors::Rgb, true};
+    QTest::newRow("decoded on a thread") << JpegRecipe{1100, 1000, JpegColors::Rgb, true};
+}
+
+// A small bitmap's memory serves the next picture of its size with the earlier
+// pixels still in it: a failure must not leave them showing. (A progressive file
+// that fails in its scans has made no row.)
+void BackgroundDecodingTest::aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore()
+{
+    QFETCH(JpegRecipe, recipe);
+    const Bytes whole = MakeJpeg(recipe);
+    const Bytes damaged = WithMarkerInScanData(whole, 0.5, 0xD8);
+    const ReferenceDecode reference = DecodeWithLibjpeg(damaged, false);
+    QVERIFY(reference.rowsRead < recipe.height);
+    TImage control;
+    control.resize(100, 100);
+    control.Picture().LoadFromFile(dir_.Write("whole.jpg", whole));
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    control.Picture().LoadFromFile(dir_.Write("damaged.jpg", damaged));
+    QTRY_VERIFY(Shown(control).IsDecoded());
+    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
+    const QImage& bitmap = Shown(control).Bitmap();
+    const int rowBytes = recipe.width * 3;
+    for (int y = 0; y < recipe.height; ++y) {
+        const unsigned char* row = bitmap.constScanLine(y);
+        const bool same = y < reference.rowsRead
+            ? std::memcmp(row, reference.pixels.data() + y * rowBytes, rowBytes) == 0
+            : std::all_of(row, row + rowBytes, [](unsigned char value) { return value == 0; });
+        QVERIFY2(same, qPrintable(QStringLiteral("row %1").arg(y)));
+    }
 }
 
 void BackgroundDecodingTest::aFailureIsReportedOnceWhateverTheScale()
