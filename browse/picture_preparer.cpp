@@ -63,7 +63,15 @@ void PicturePreparer::ShownDecoded()
     // The shown picture goes first: nothing competes with its decoding.
     if (!wanted_ || !path_.empty() || !window_.PictureControl().Picture().IsDecoded())
         return;
-    Start(*wanted_);
+    // After the shown picture's paint: its pixels go to the screen before anything
+    // else wants a core.
+    PostToWindow([self = std::weak_ptr<PicturePreparer*>(self_), generation = generation_] {
+        if (const std::shared_ptr<PicturePreparer*> alive = self.lock()) {
+            PicturePreparer& preparer = **alive;
+            if (preparer.generation_ == generation && preparer.wanted_ && preparer.path_.empty())
+                preparer.Start(*preparer.wanted_);
+        }
+    });
 }
 
 void PicturePreparer::Start(const std::string& path)

@@ -54,6 +54,26 @@ struct timespec ModifiedOf(const std::string& path)
     return status.st_mtim;
 }
 
+// Calls `painted` as each paint of the widget begins.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted) : painted_(std::move(painted))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
 }  // namespace
 
 class PreparedPictureTest : public QObject {
@@ -212,6 +232,21 @@ private slots:
         QCOMPARE(TJPEGImage::DecodeCount(), decodes);
         QVERIFY(showsPixelsOf(listed[1]));
         QCOMPARE(preparer().PreparedPath(), std::string());  // nothing after the last entry
+    }
+
+    // The next preparation starts after the shown picture's paint: its pixels go to
+    // the screen before another thread wants a core.
+    void theNextPreparationWaitsForTheShownPicturesPaint()
+    {
+        const std::vector<std::string> listed = openFolder(3, 1);
+        QVERIFY(waitUntilPrepared(listed[1]));
+        std::vector<DecodingState> atPaint;
+        const PaintWatch watch(*window->Image1, [&] { atPaint.push_back(preparer().State()); });
+        window->ToolButton25->click();
+        QCOMPARE(preparer().State(), DecodingState::Cancelled);  // nothing under way yet
+        QVERIFY(waitUntilPrepared(listed[2]));
+        QVERIFY(!atPaint.empty());
+        QCOMPARE(atPaint.front(), DecodingState::Cancelled);
     }
 
     void steppingOntoThePreparedPictureShowsItAtOnceInEveryView_data()
