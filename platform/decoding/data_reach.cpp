@@ -1,6 +1,7 @@
 #include "platform/decoding/data_reach.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -44,8 +45,13 @@ ScanDataEnd WalkScanData(Bytes& bytes, unsigned int restartInterval)
 {
     ScanDataEnd result;
     while (bytes.at < bytes.end) {
-        if (*bytes.at++ != 0xFF)
-            continue;
+        // Markers are rare in entropy-coded data: memchr skips to the next one.
+        const void* found = std::memchr(bytes.at, 0xFF, static_cast<std::size_t>(bytes.end - bytes.at));
+        if (!found) {
+            bytes.at = bytes.end;
+            break;
+        }
+        bytes.at = static_cast<const unsigned char*>(found) + 1;
         while (bytes.at < bytes.end && *bytes.at == 0xFF)  // fill bytes
             ++bytes.at;
         if (bytes.at == bytes.end)
