@@ -211,18 +211,6 @@ void MeasureHeldPageDown(const ScratchFolder& folder)
         std::remove(path.c_str());
 }
 
-long PeakResidentKiB()
-{
-    long kib = -1;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            std::sscanf(line, "VmHWM: %ld kB", &kib);
-        std::fclose(status);
-    }
-    return kib;
-}
-
 // Browsing 50 MP baseline pictures: the shown one and the next one made ready.
 void MeasurePreparedMemory(const ScratchFolder& folder)
 {

@@ -1,3 +1,4 @@
 #pragma once
-// This process's resident memory now, from the kernel's account; -1 when unread.
-long ResidentKiB();
+// This process's memory from the kernel's account, KiB; -1 when unread.
+long ResidentKiB();      // resident now
+long PeakResidentKiB();  // the most resident so far

@@ -58,17 +58,22 @@ void PicturePreparer::Want(std::optional<std::string> path, StepDirection onward
     ShownDecoded();
 }
 
+// The shown picture goes first: nothing competes with its decoding.
+bool PicturePreparer::MayStart() const
+{
+    return wanted_ && path_.empty() && window_.PictureControl().Picture().IsDecoded();
+}
+
 void PicturePreparer::ShownDecoded()
 {
-    // The shown picture goes first: nothing competes with its decoding.
-    if (!wanted_ || !path_.empty() || !window_.PictureControl().Picture().IsDecoded())
+    if (!MayStart())
         return;
     // After the shown picture's paint: its pixels go to the screen before anything
     // else wants a core.
     PostToWindow([self = std::weak_ptr<PicturePreparer*>(self_), generation = generation_] {
         if (const std::shared_ptr<PicturePreparer*> alive = self.lock()) {
             PicturePreparer& preparer = **alive;
-            if (preparer.generation_ == generation && preparer.wanted_ && preparer.path_.empty())
+            if (preparer.generation_ == generation && preparer.MayStart())
                 preparer.Start(*preparer.wanted_);
         }
     });

@@ -50,6 +50,7 @@ public:
     const TJPEGImage* Prepared() const { return prepared_.get(); }
 
 private:
+    bool MayStart() const;
     void ShownDecoded();
     void Start(const std::string& path);
     void Read(std::shared_ptr<const FileBytes> bytes);
