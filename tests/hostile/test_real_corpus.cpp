@@ -13,6 +13,7 @@
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "tests/hostile/watchdog.h"
+#include "tests/support/checkout_paths.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>
@@ -165,7 +166,7 @@ QStringList CorpusFiles()
 {
     QStringList files;
     for (const char* folder : {"broken-jpeg", "libjpeg-turbo"}) {
-        const QDir dir(QStringLiteral(ORLAVO_CORPUS_DIR "/") + QLatin1String(folder));
+        const QDir dir(CorpusPath(QLatin1String(folder)));
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
             files << QLatin1String(folder) + '/' + name;
     }
@@ -204,7 +205,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!QDir(QStringLiteral(ORLAVO_CORPUS_DIR)).exists())
+        if (!QDir(QString::fromStdString(CorpusDir())).exists())
             QSKIP("The shared corpus is not beside this repository.");
         // The same outcomes on every machine: pictures are held to what fits 2 GiB.
         OverrideAvailableMemory(std::uint64_t{2} << 30);
@@ -267,7 +268,7 @@ private slots:
         // Copied under a .jpg name, so the JPEG loader takes every one of them.
         const QString name = file.section('/', -1);
         const std::string path = folder->Write((name.endsWith(".jpg") ? name : name + ".jpg").toStdString(),
-                                               ReadFileBytes(ORLAVO_CORPUS_DIR "/" + file.toStdString()));
+                                               ReadFileBytes(CorpusDir() + "/" + file.toStdString()));
         SetJpegOutputIs8Bit(eightBit);
         TGraphic* before = window->Image1->Picture().Graphic();
         const QSize boxBefore = window->ScrollBox1->size();

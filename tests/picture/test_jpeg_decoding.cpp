@@ -4,6 +4,7 @@
 #include "platform/failures.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
+#include "tests/support/checkout_paths.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ void VerifySameAsReference(const QImage& bitmap, const ReferenceDecode& referenc
 
 Bytes CorpusFile(const char* name)
 {
-    return ReadFileBytes(std::string(ORLAVO_CORPUS_DIR) + "/" + name);
+    return ReadFileBytes(CorpusDir() + "/" + name);
 }
 
 // A binary PPM's pixels, rows packed.
@@ -311,7 +312,7 @@ void JpegDecodingTest::libjpegMemoryIsBounded()
 // a shown one reports at most one failure however often it is drawn.
 void JpegDecodingTest::survivesTheBrokenCorpus()
 {
-    const QDir corpus(QStringLiteral(ORLAVO_CORPUS_DIR "/broken-jpeg"));
+    const QDir corpus(CorpusPath(QStringLiteral("broken-jpeg")));
     const QStringList names = corpus.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     QVERIFY(names.size() > 90);
     for (const QString& name : names) {

@@ -6,6 +6,7 @@
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/pixel_format.h"
 #include "platform/picture/jpeg_image.h"
+#include "tests/support/checkout_paths.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ void JpegLoadingTest::headerFaults_data()
     QTest::newRow("cut before the frame header") << Truncated(jpeg, frame) << JpegError(JERR_NO_IMAGE);
     QTest::newRow("cut inside the frame header") << Truncated(jpeg, frame + 7) << JpegError(JERR_BAD_LENGTH);
     QTest::newRow("12-bit samples")
-        << ReadFileBytes(ORLAVO_CORPUS_DIR "/libjpeg-turbo/monkey12.jpg") << JpegError(JERR_BAD_PRECISION);
+        << ReadFileBytes(CorpusDir() + "/libjpeg-turbo/monkey12.jpg") << JpegError(JERR_BAD_PRECISION);
 }
 
 void JpegLoadingTest::headerFaults()

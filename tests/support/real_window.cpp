@@ -1,4 +1,5 @@
 #include "tests/support/real_window.h"
+#include "tests/support/checkout_paths.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ RealWindow::RealWindow(const QString& workingDirectory, const QStringList& argum
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QStringLiteral(ORLAVO_BINARY), arguments);
+    process_.start(OrlavoBinary(), arguments);
     if (!process_.waitForStarted(kPatience))
         return;
     const QString pid = QString::number(process_.processId());

@@ -2,6 +2,7 @@
 // absolute, and what the real program answers to --help, --version and a wrong
 // option (exit code, which stream), with and without Qt's own options.
 #include "app/command_line.h"
+#include "tests/support/checkout_paths.h"
 
 #include <QProcess>
 #include <QTest>
@@ -28,7 +29,7 @@ Run runProgram(const QStringList& arguments, const QProcessEnvironment& environm
 {
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(ORLAVO_BINARY), arguments);
+    program.start(OrlavoBinary(), arguments);
     Run run;
     if (!program.waitForFinished(30000)) {
         program.kill();

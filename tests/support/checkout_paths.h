@@ -1,0 +1,11 @@
+#pragma once
+// Where the tests find the shared corpus of real JPEG files and the program itself.
+// Kept out of the compile flags so that no other file's build depends on where the
+// checkout lies (a second clone then builds from the compiler cache).
+#include <QString>
+
+#include <string>
+
+std::string CorpusDir();
+QString CorpusPath(const QString& name);
+QString OrlavoBinary();
