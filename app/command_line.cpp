@@ -24,6 +24,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return Answer(CommandLine::Action::Version);
         } else if (!optionsEnded && argument == "--turn") {
             line.turn = true;
+        } else if (!optionsEnded && argument == "--no-colour-profile") {
+            line.plainColours = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             if (line.complaint.empty())
                 line.complaint = "unknown option '" + argument + "'";
@@ -49,6 +51,9 @@ std::string UsageText()
            "              shown\n"
            "  --turn      start with \"Turn as the camera did\" on: pictures are turned\n"
            "              as their camera's orientation tag says (Ctrl+R turns it off)\n"
+           "  --no-colour-profile\n"
+           "              start with \"Colours as the picture's profile says\" off: pictures\n"
+           "              show libjpeg's colours, unconverted\n"
            "  -h, --help  show this help and exit\n"
            "  --version   show the version and exit\n"
            "  --          end of options: what follows is a file name\n"

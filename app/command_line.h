@@ -1,6 +1,6 @@
 #pragma once
 // The program's own command line, read after Qt has taken its options out:
-// picture files or one folder to open, --turn, --help, --version and "--".
+// picture files or one folder to open, --turn, --no-colour-profile, --help, --version and "--".
 // Arguments stay bytes: a file name need not be valid UTF-8.
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@ struct CommandLine {
     Action action = Action::Run;
     std::vector<std::string> paths;  // Run: the files or the folder to open, in the order given
     bool turn = false;                // Run: start with "Turn as the camera did" on
+    bool plainColours = false;        // Run: start with "Colours as the picture's profile says" off
     std::string complaint;            // Refuse: what is wrong, for standard error
 };
 

@@ -1,13 +1,13 @@
 #include "app/frame_extents.h"
 
+#include "app/x11_connection.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <QtMath>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,18 +20,6 @@ namespace {
 // Window managers answer at once (openbox within a few milliseconds); the wait
 // only runs out when one claims the request and ignores it.
 constexpr qint64 kPatienceMs = 500;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class Reply>
-using XcbReply = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t* X11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Only an atom some client has made already: one nobody made is known to no
 // window manager either.

@@ -2,6 +2,7 @@
 
 #include "app/accessible_names.h"
 #include "app/error_report.h"
+#include "app/managed_colours.h"
 #include "app/frame_extents.h"
 #include "app/picture_drop.h"
 #include "app/placement.h"
@@ -96,6 +97,7 @@ TfrmMain::TfrmMain()
             Qt::QueuedConnection);
     steps_ = std::make_unique<StepDisplay>(*this);
     PaceSlideshowByPictures(*this);
+    ManageColours(*this);
     InstallViewModeKeys(*this, *Views);
     // Stepping and the slideshow go on in full screen.
     InstallBrowsingKeys(*Views->FullScreenView(), *this);

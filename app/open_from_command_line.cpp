@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "app/managed_colours.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
@@ -115,6 +116,8 @@ void ApplyCommandLineViews(TfrmMain& window, const CommandLine& line)
 {
     if (line.turn)
         window.Views->SetTurnAsCamera(true);
+    if (line.plainColours)
+        SetColoursManaged(window, false);
 }
 
 void OpenFromCommandLine(TfrmMain& window, const std::vector<std::string>& paths)

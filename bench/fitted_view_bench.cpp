@@ -69,7 +69,10 @@ double DecodeOnly(const std::shared_ptr<const FileBytes>& bytes, int eighths)
     return MillisecondsOf([&] {
         const QSize output = JpegScaledSize(kPicture, eighths);
         const QImage::Format format = QImage::Format_RGB888;
-        DecodeJob job(bytes, DecodeSettings{format, eighths, kJpegScaleDenominator},
+        DecodeSettings settings;
+        settings.scaleNumerator = eighths;
+        settings.scaleDenominator = kJpegScaleDenominator;
+        DecodeJob job(bytes, settings,
                       DecodeTarget{AllocateBitmapMemory(output.width(), output.height(), format), output.width(),
                                    output.height(), BitmapBytesPerLine(output.width(), format)},
                       std::uint64_t{1} << 30);

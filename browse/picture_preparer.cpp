@@ -3,6 +3,7 @@
 #include "browse/browse_window.h"
 #include "platform/controls/t_image.h"
 #include "platform/decoding/background_work.h"
+#include "platform/decoding/colour_target.h"
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/thread_priority.h"
 #include "platform/failures.h"
@@ -161,6 +162,14 @@ void PicturePreparer::ViewChanged()
     }
     if (prepared_->IsDecoded())
         Decoded();
+}
+
+void PicturePreparer::ColoursChanged()
+{
+    if (!prepared_ || prepared_->SameColoursFor(CurrentColourTarget()))
+        return;
+    Drop();
+    ShownDecoded();
 }
 
 void PicturePreparer::CountFreeable()

@@ -37,6 +37,9 @@ public:
     // The window's view changed: what is held is made again for it where it is
     // not what a display in this view would make.
     void ViewChanged();
+    // Where pictures' colours go changed: what is held is made again where its
+    // pixels would change.
+    void ColoursChanged();
 
     // The picture made ready from path, decoded whole without failure: handed
     // over. Whatever else is held is let go.

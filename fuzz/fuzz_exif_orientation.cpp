@@ -1,9 +1,13 @@
 // Arbitrary bytes read for the camera's orientation tag, as a whole file and as
-// the contents of one APP1 marker behind a start-of-image marker. Any read outside
-// the bytes is a crash (the sanitizers), and so is a value outside 1..8.
+// the contents of one APP1 marker behind a start-of-image marker, and for the colour
+// space (libexif) as the segment's contents, bare and behind its "Exif" header. Any
+// read outside the bytes is a crash (the sanitizers), and so is an orientation
+// outside 1..8.
+#include "platform/colour/exif_colour_space.h"
 #include "platform/picture/exif_orientation.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -20,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const int whole = ExifOrientation({data, size});
     Require(whole >= 1 && whole <= 8);
+    ExifSaysAdobeRgb({data, size});
 
     if (size > 0xFFFD)
         return 0;
@@ -29,5 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.insert(file.end(), data, data + size);
     const int inMarker = ExifOrientation(file);
     Require(inMarker >= 1 && inMarker <= 8);
+    // The segment's contents start at its "Exif" header.
+    ExifSaysAdobeRgb(std::span(file).subspan(6));
     return 0;
 }

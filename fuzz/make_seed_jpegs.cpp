@@ -1,5 +1,7 @@
 // Writes small JPEG files of every kind the decoder handles into the folder named
 // on the command line: the fuzzers' generated seeds. Small, so each run is fast.
+#include "tests/support/exif_fixtures.h"
+#include "tests/support/icc_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <cstdio>
@@ -29,6 +31,20 @@ int main(int argc, char** argv)
         {"low-quality", {40, 30, JpegColors::Rgb, false, 0, 0, 5}},
     };
     for (const auto& [name, recipe] : seeds)
+        WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(recipe));
+    // Camera EXIF (an orientation, and Adobe RGB in both byte orders) and embedded
+    // profiles, so the readers of each start from a valid one.
+    const std::vector<std::pair<const char*, JpegRecipe>> tagged{
+        {"exif-orientation-6", {.width = 32, .height = 24, .app1 = ExifApp1({.orientation = 6, .entriesBefore = 2})}},
+        {"exif-adobe-rgb-intel", {.width = 32, .height = 24, .app1 = ExifApp1({.adobeRgb = true})}},
+        {"exif-adobe-rgb-motorola",
+         {.width = 32, .height = 24, .app1 = ExifApp1({.order = ByteOrder::Motorola, .adobeRgb = true})}},
+        {"icc-matrix", {.width = 32, .height = 24, .icc = icc_fixtures::SwappedRedGreen()}},
+        {"icc-gray", {.width = 29, .height = 17, .colors = JpegColors::Grayscale, .icc = icc_fixtures::Gray22()}},
+        {"icc-cmyk",
+         {.width = 16, .height = 16, .colors = JpegColors::AdobeCmyk, .icc = icc_fixtures::CmykTable()}},
+    };
+    for (const auto& [name, recipe] : tagged)
         WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(recipe));
     // Small files declaring the largest pictures, their data ending in the first
     // scan: cut there, cut and closed by an end marker.

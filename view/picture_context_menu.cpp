@@ -19,8 +19,10 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     FullScreen = addAction(QStringLiteral("Full screen"));
     addSeparator();
     TurnAsCamera = addAction(QStringLiteral("Turn as the camera did"));
-    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera})
+    ManagedColours = addAction(QStringLiteral("Colours as the picture's profile says"));
+    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours})
         action->setCheckable(true);
+    ManagedColours->setChecked(true);
     // The keys act through the windows' own key tables; the menu only shows them.
     for (QAction* action : actions())
         action->setShortcutContext(Qt::WidgetShortcut);

@@ -1,6 +1,6 @@
 #pragma once
-// The picture area's context menu: the zoom factor, the view modes, zooming, and
-// turning as the camera did. Its entries follow the view modes' state, whoever
+// The picture area's context menu: the zoom factor, the view modes, zooming,
+// turning as the camera did, and colours as the picture's profile says. Its entries follow the view modes' state, whoever
 // changed it, for the view the user looks at (the full screen's while it is on).
 #include <QMenu>
 
@@ -18,6 +18,8 @@ public:
     QAction* ZoomOut;
     QAction* FullScreen;
     QAction* TurnAsCamera;
+    // Pictures converted as their colour profiles say; the window acts on it.
+    QAction* ManagedColours;
 
     // Opens this menu on a right click (or the menu key) over `widget`.
     void AttachTo(QWidget* widget);

@@ -3,6 +3,7 @@
 #include "platform/failures.h"
 #include "platform/decoding/data_reach.h"
 #include "platform/decoding/jpeg_decompressor.h"
+#include "platform/decoding/row_colours.h"
 #include "platform/decoding/steady_rows.h"
 
 #include <algorithm>
@@ -50,26 +51,38 @@ std::vector<QRgb> ColorTableOf(const jpeg_decompress_struct& info)
     return table;
 }
 
-// One batch of rows straight into the bitmap's scan lines; CMYK goes through one row
-// of libjpeg's own memory and is converted. Runs under the error trap.
+// One batch of rows straight into the bitmap's scan lines, brought to the display's
+// colours while they are at hand; CMYK goes through one row of libjpeg's own memory
+// and is converted. Runs under the error trap.
 struct RowReader {
     unsigned char* bits;
     std::size_t bytesPerLine;
     JSAMPARRAY cmykRow;
+    const ColourConversion* rgbColours;  // RGB rows, or what CmykRowToRgb made
+    const ColourConversion* cmykColours;
 
     void operator()(j_decompress_ptr info) const
     {
         unsigned char* line = bits + std::size_t{info->output_scanline} * bytesPerLine;
         if (cmykRow) {
-            if (jpeg_read_scanlines(info, cmykRow, 1) == 1)
+            if (jpeg_read_scanlines(info, cmykRow, 1) != 1)
+                return;
+            if (cmykColours)
+                cmykColours->ConvertCmyk(cmykRow[0], line, info->output_width, info->saw_Adobe_marker);
+            else
                 CmykRowToRgb(cmykRow[0], line, info->output_width, info->saw_Adobe_marker);
+            if (rgbColours)
+                rgbColours->ConvertRgb(line, info->output_width);
             return;
         }
         JSAMPROW rows[kRowsPerRead];
         const JDIMENSION count = std::min(kRowsPerRead, info->output_height - info->output_scanline);
         for (JDIMENSION i = 0; i < count; ++i)
             rows[i] = line + i * bytesPerLine;
-        jpeg_read_scanlines(info, rows, count);
+        const JDIMENSION read = jpeg_read_scanlines(info, rows, count);
+        if (rgbColours && !info->quantize_colors)
+            for (JDIMENSION i = 0; i < read; ++i)
+                rgbColours->ConvertRgb(rows[i], info->output_width);
     }
 };
 
@@ -85,6 +98,7 @@ struct DecodeJob::Decompression {
     explicit Decompression(const FileBytes& bytes) : decompressor(bytes.data(), bytes.size()) {}
     JpegDecompressor decompressor;
     RowReader reader{};
+    RowColours colours;
     std::size_t rowBytes = 0;
     std::optional<SteadyRowsWatch> watch;
 };
@@ -163,8 +177,9 @@ void DecodeJob::Begin()
         throw EJPEG(JERR_BAD_STATE);
 
     const bool cmyk = info.out_color_space == JCS_CMYK;
+    const RowColours& colours = decompression_->colours = ChooseRowColours(settings_, info.out_color_space);
     RowReader& reader = decompression_->reader;
-    reader = RowReader{target_.memory->Bits(), target_.bytesPerLine, nullptr};
+    reader = RowReader{target_.memory->Bits(), target_.bytesPerLine, nullptr, colours.rgb.get(), colours.cmyk.get()};
     auto start = [&reader, cmyk](j_decompress_ptr info) {
         jpeg_start_decompress(info);
         if (cmyk)
@@ -174,8 +189,11 @@ void DecodeJob::Begin()
     decompressor.Run(start);
     if (info.buffered_image)
         ReadScans(decompressor);
-    if (info.quantize_colors)
+    if (info.quantize_colors) {
         colorTable_ = ColorTableOf(info);
+        if (colours.rgb)
+            colours.rgb->ConvertTable(colorTable_.data(), colorTable_.size());
+    }
     decompression_->rowBytes = std::size_t{info.output_width} * (info.quantize_colors ? 1 : 3);
 }
 

@@ -15,7 +15,9 @@ DecodeSettings DisplaySettings(const jpeg_decompress_struct& header)
 {
     const bool grayscale = header.jpeg_color_space == JCS_GRAYSCALE;
     const bool quantized = grayscale || (JpegOutputIs8Bit() && !HasFourComponents(header));
-    return {quantized ? QImage::Format_Indexed8 : QImage::Format_RGB888, 1, 1};
+    DecodeSettings settings;
+    settings.format = quantized ? QImage::Format_Indexed8 : QImage::Format_RGB888;
+    return settings;
 }
 
 void ApplyDecodeSettings(j_decompress_ptr info, const DecodeSettings& settings)

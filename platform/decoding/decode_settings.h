@@ -1,10 +1,23 @@
 #pragma once
 // How a JPEG picture is decoded for display, and the bitmap format that follows.
+#include "platform/decoding/colour_target.h"
+
 #include <QImage>
 
+#include <cstdint>
 #include <cstdio>  // jpeglib.h needs FILE
+#include <memory>
+#include <vector>
 
 #include <jpeglib.h>
+
+// What a picture says of its colours (see picture_colours.h).
+struct PictureColours {
+    // Its embedded ICC profile, whole; none when it has none or its chunks do not add up.
+    std::shared_ptr<const std::vector<std::uint8_t>> profile;
+    // No profile, but its EXIF names Adobe RGB (the camera file rules' option space).
+    bool adobeRgb = false;
+};
 
 struct DecodeSettings {
     // Format_RGB888, or Format_Indexed8 for libjpeg's 236-colour quantisation.
@@ -13,10 +26,15 @@ struct DecodeSettings {
     // size (libjpeg-turbo scales by M/8, M = 1..16).
     int scaleNumerator = 1;
     int scaleDenominator = 1;
+    PictureColours colours;
+    // Where its colours go; the window's choice when the decoding was asked for.
+    ColourTarget target;
 };
 
 // Grayscale always goes through libjpeg's quantiser, colour when the screen wants
 // 8 bits. Four-component pictures are turned into RGB by us, so they stay 24-bit.
+// The picture's colours and the target are the caller's to fill in (see
+// picture_colours.h and colour_target.h).
 DecodeSettings DisplaySettings(const jpeg_decompress_struct& header);
 
 // Applies the settings to a decompression whose header has been read, and has

@@ -5,6 +5,7 @@
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/jpeg_scale.h"
+#include "platform/decoding/picture_colours.h"
 #include "platform/dialog/fitted_picture_view.h"
 
 #include <QBuffer>
@@ -47,11 +48,15 @@ std::uint64_t RgbaBytes(QSize size)
 void ReadJpegHeader(PreviewSource& source, QSize box)
 {
     JpegDecompressor decompressor(source.bytes->data(), source.bytes->size());
-    auto read = [](j_decompress_ptr info) { jpeg_read_header(info, TRUE); };
+    auto read = [](j_decompress_ptr info) {
+        KeepColourMarkers(info);
+        jpeg_read_header(info, TRUE);
+    };
     decompressor.Run(read);
     const jpeg_decompress_struct& info = decompressor.Info();
     source.size = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
     source.settings = DisplaySettings(info);
+    source.settings.colours = ReadPictureColours(decompressor);
     source.shown = FittedSize(source.size, box);
     source.settings.scaleNumerator = JpegScaleNumerator(source.size, source.shown);
     source.settings.scaleDenominator = kJpegScaleDenominator;

@@ -1,6 +1,7 @@
 #include "platform/dialog/preview_loader.h"
 
 #include "platform/decoding/background_work.h"
+#include "platform/decoding/colour_target.h"
 #include "platform/decoding/decode_memory.h"
 
 #include <atomic>
@@ -54,6 +55,7 @@ void PreviewLoader::Decide(const std::shared_ptr<Task>& task, PreviewSource sour
         Finish(task, {});
         return;
     }
+    source.settings.target = CurrentColourTarget();
     auto decode = [task, source = std::move(source)] {
         PreviewPicture picture = DecodePreview(source, task->stop);
         if (!task->stop.load())

@@ -6,6 +6,8 @@
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/jpeg_scale.h"
+#include "platform/decoding/picture_colours.h"
+#include "platform/decoding/row_colours.h"
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/jpeg_decoding.h"
 
@@ -46,7 +48,10 @@ bool DecodesWithinAFrame(const jpeg_decompress_struct& info, std::size_t bytes)
 JpegHeader ReadHeader(const FileBytes& data)
 {
     JpegDecompressor decompressor(data.data(), data.size());
-    auto read = [](j_decompress_ptr info) { jpeg_read_header(info, TRUE); };
+    auto read = [](j_decompress_ptr info) {
+        KeepColourMarkers(info);
+        jpeg_read_header(info, TRUE);
+    };
     decompressor.Run(read);
     const jpeg_decompress_struct& info = decompressor.Info();
     JpegHeader header;
@@ -55,6 +60,8 @@ JpegHeader ReadHeader(const FileBytes& data)
     header.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
     header.progressive = info.progressive_mode != FALSE;
     header.settings = DisplaySettings(info);
+    header.settings.colours = ReadPictureColours(decompressor);
+    header.settings.target = CurrentColourTarget();
     auto settle = [&header](j_decompress_ptr info) { ApplyDecodeSettings(info, header.settings); };
     decompressor.Run(settle);
     header.outputWidth = static_cast<int>(info.output_width);
@@ -97,7 +104,7 @@ void TJPEGImage::LoadFromBytes(std::shared_ptr<const FileBytes> bytes)
     progressive_ = header.progressive;
     settings_ = header.settings;
     libjpegMemory_ = header.libjpegMemory;
-    decodesWithinAFrame_ = header.decodesWithinAFrame;
+    fitsAFrame_ = header.decodesWithinAFrame;
 }
 
 const QImage& TJPEGImage::Bitmap() const
@@ -142,7 +149,7 @@ bool TJPEGImage::SameDecodingAs(const TJPEGImage& other) const
     return data_ && other.data_ && data_->Identity() == other.data_->Identity() && width_ == other.width_
         && height_ == other.height_ && settings_.format == other.settings_.format
         && settings_.scaleNumerator == other.settings_.scaleNumerator
-        && settings_.scaleDenominator == other.settings_.scaleDenominator;
+        && settings_.scaleDenominator == other.settings_.scaleDenominator && settings_.target == other.settings_.target;
 }
 
 int TJPEGImage::Orientation() const
@@ -160,12 +167,39 @@ void TJPEGImage::SetDecodeScale(int eighths)
     const QSize output = JpegScaledSize(QSize(width_, height_), eighths);
     outputWidth_ = output.width();
     outputHeight_ = output.height();
-    if (!decoding_)
-        return;  // it starts at this scale
-    // A complete picture stands in for the finer one until that is complete; one
-    // with repeating rows to make would have to be made whole first, and is not.
+    if (decoding_)
+        DecodeAgain();  // otherwise it starts at this scale
+}
+
+// A conversion may have to be built first, which is never the window's work.
+bool TJPEGImage::DecodesWithinAFrame() const
+{
+    return fitsAFrame_ && !MayConvertColours(settings_);
+}
+
+bool TJPEGImage::SameColoursFor(const ColourTarget& target) const
+{
+    DecodeSettings other = settings_;
+    other.target = target;
+    return settings_.target == target || (!MayConvertColours(settings_) && !MayConvertColours(other));
+}
+
+void TJPEGImage::SetColourTarget(const ColourTarget& target)
+{
+    if (decoding_ && !inBackground_)
+        return;  // decoded at its draw: it keeps its pixels, as it keeps its scale
+    const bool samePixels = SameColoursFor(target);
+    settings_.target = target;
+    if (decoding_ && !samePixels)
+        DecodeAgain();
+}
+
+// A complete picture stands in for the new one until that is complete; one with
+// repeating rows to make would have to be made whole first, and is not.
+void TJPEGImage::DecodeAgain()
+{
     const bool complete = decoding_->State() == DecodingState::Complete;
-    if (complete && decoding_->Steady().period == 0 && decoding_->BitmapSoFar().width() < outputWidth_)
+    if (complete && decoding_->Steady().period == 0 && decoding_->BitmapSoFar().width() <= outputWidth_)
         standIn_ = decoding_->BitmapSoFar();
     else if (complete)
         standIn_ = QImage();
@@ -199,7 +233,7 @@ void TJPEGImage::NewDecoding()
     };
     news.ended = [this] { DecodingEnded(); };
     using Where = JpegDecoding::Where;
-    const Where where = events_.idle ? Where::Idle : decodesWithinAFrame_ ? Where::AtOnce : Where::Background;
+    const Where where = events_.idle ? Where::Idle : DecodesWithinAFrame() ? Where::AtOnce : Where::Background;
     if (!decoding_->Start(std::move(news), where))
         NoteFailure(decoding_->Failure());
 }
@@ -237,5 +271,8 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
             throw Exception(failure_);
         return;
     }
+    // Decoding again in other colours: the old pixels until the new rows come.
+    if (!standIn_.isNull() && standIn_.size() == QSize(outputWidth_, outputHeight_))
+        painter.drawImage(visible.topLeft(), standIn_, visible);
     decoding_->Draw(painter, visible);
 }

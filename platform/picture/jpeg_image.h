@@ -36,6 +36,12 @@ public:
     // bitmap given up for a larger scale stays as the stand-in until the new one is
     // complete.
     void SetDecodeScale(int eighths) override;
+    // Where its colours go from now on. A decoding under way in the background whose
+    // pixels this changes is dropped for a new one, the complete bitmap standing in
+    // until the new one is complete.
+    void SetColourTarget(const ColourTarget& target);
+    // Its pixels would be the same for that target as they are for its own.
+    bool SameColoursFor(const ColourTarget& target) const;
     // Draws the decoded rows; where none are yet, nothing (the control's face shows).
     // The first paint of a picture decoding in the background waits a frame's time
     // at most for its visible rows.
@@ -62,7 +68,7 @@ public:
     // Certain to decode within a frame's time: shown, it decodes on the window's
     // thread, the rows its first paint needs at that paint and the rest from the
     // event loop, since a thread's start and the trips to it would cost more.
-    bool DecodesWithinAFrame() const { return decodesWithinAFrame_; }
+    bool DecodesWithinAFrame() const;
     int DecodeScale() const { return decodeScale_; }
 
     // Read from the same state of the same file (device, inode, size, times), and
@@ -95,6 +101,7 @@ public:
 
 private:
     void NewDecoding();
+    void DecodeAgain();
     void DecodingEnded();
     void NoteFailure(const std::string& message);
     bool HasPixels() const { return data_ && !data_->empty(); }
@@ -109,7 +116,7 @@ private:
     bool progressive_ = false;
     DecodeSettings settings_;
     std::uint64_t libjpegMemory_ = 0;
-    bool decodesWithinAFrame_ = false;
+    bool fitsAFrame_ = false;  // decodes within a frame when there are no colours to convert
 
     std::unique_ptr<JpegDecoding> decoding_;
     QImage standIn_;

@@ -27,6 +27,14 @@ public:
         Put(value, 2);
         Put(0, 2);
     }
+    // An IFD's entry whose value is an offset (a LONG): where a sub-IFD starts.
+    void Pointer(std::uint16_t tag, std::size_t offset)
+    {
+        Put(tag, 2);
+        Put(4, 2);
+        Put(1, 4);
+        Put(static_cast<std::uint32_t>(offset), 4);
+    }
 
     Bytes bytes;
 
@@ -44,11 +52,31 @@ Bytes ExifApp1(const ExifRecipe& recipe)
     tiff.bytes.push_back(tiff.bytes.back());
     tiff.Put(42, 2);
     tiff.Put(kTiffHeader, 4);  // IFD0 right after the header
-    tiff.Put(static_cast<std::uint32_t>(recipe.entriesBefore + 1), 2);
+    const int entries = recipe.entriesBefore + 1 + (recipe.adobeRgb ? 1 : 0);
+    tiff.Put(static_cast<std::uint32_t>(entries), 2);
     for (int i = 0; i < recipe.entriesBefore; ++i)
         tiff.Entry(static_cast<std::uint16_t>(0x0100 + i), 3, 1, 640);  // image width, height...
     tiff.Entry(0x0112, 3, 1, static_cast<std::uint16_t>(recipe.orientation));
+    // The EXIF IFD, then the interoperability IFD, right after IFD0 (offsets count
+    // from the TIFF header).
+    const std::size_t exifIfd = kTiffHeader + 2 + static_cast<std::size_t>(entries) * kEntrySize + 4;
+    const std::size_t interopIfd = exifIfd + 2 + 2 * kEntrySize + 4;
+    if (recipe.adobeRgb)
+        tiff.Pointer(0x8769, exifIfd);
     tiff.Put(0, 4);  // no next IFD
+    if (recipe.adobeRgb) {
+        tiff.Put(2, 2);
+        tiff.Entry(0xA001, 3, 1, 0xFFFF);  // colour space: uncalibrated
+        tiff.Pointer(0xA005, interopIfd);
+        tiff.Put(0, 4);
+        tiff.Put(1, 2);
+        tiff.Put(0x0001, 2);  // interoperability index: "R03", held in the entry itself
+        tiff.Put(2, 2);
+        tiff.Put(4, 4);
+        for (const char c : {'R', '0', '3', '\0'})
+            tiff.bytes.push_back(static_cast<unsigned char>(c));
+        tiff.Put(0, 4);
+    }
     return tiff.bytes;
 }
 

@@ -9,6 +9,9 @@ struct ExifRecipe {
     int orientation = 1;
     ByteOrder order = ByteOrder::Intel;
     int entriesBefore = 0;  // other IFD0 entries ahead of the orientation's
+    // Colour space "uncalibrated" with the interoperability index "R03": Adobe RGB
+    // as cameras mark it.
+    bool adobeRgb = false;
 };
 
 Bytes ExifApp1(const ExifRecipe& recipe);

@@ -183,6 +183,8 @@ Bytes MakeJpeg(const JpegRecipe& recipe)
     jpeg_start_compress(&info, TRUE);
     if (!recipe.app1.empty())
         jpeg_write_marker(&info, JPEG_APP0 + 1, recipe.app1.data(), static_cast<unsigned int>(recipe.app1.size()));
+    if (!recipe.icc.empty())
+        jpeg_write_icc_profile(&info, recipe.icc.data(), static_cast<unsigned int>(recipe.icc.size()));
     while (info.next_scanline < info.image_height) {
         std::vector<unsigned char> row = PatternRow(recipe, static_cast<int>(info.next_scanline));
         JSAMPROW rowPointer = row.data();

@@ -37,6 +37,7 @@ struct JpegRecipe {
     int restartInterval = 0;  // MCUs between restart markers; 0 for none
     int quality = 90;
     Bytes app1 = {};  // when not empty, written as an APP1 marker with these contents
+    Bytes icc = {};   // when not empty, embedded as the picture's ICC profile (APP2 chunks)
     QRgb solid = 0;   // JpegColors::Solid only
 };
 

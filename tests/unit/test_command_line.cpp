@@ -144,6 +144,25 @@ private slots:
         QVERIFY(QByteArray::fromStdString(UsageText()).contains("\n  --turn "));
     }
 
+    void noColourProfileStartsWithPlainColours_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("none") << QByteArrayList{"a.jpg"} << false;
+        QTest::newRow("with the files") << QByteArrayList{"--no-colour-profile", "a.jpg", "--turn"} << true;
+        QTest::newRow("after --, a name") << QByteArrayList{"--", "--no-colour-profile"} << false;
+    }
+
+    void noColourProfileStartsWithPlainColours()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(bool, plain);
+        const CommandLine line = ParseCommandLine(split(arguments));
+        QCOMPARE(line.action, Action::Run);
+        QCOMPARE(line.plainColours, plain);
+        QVERIFY(QByteArray::fromStdString(UsageText()).contains("\n  --no-colour-profile\n"));
+    }
+
     void absolutePath_data()
     {
         QTest::addColumn<QByteArray>("path");

@@ -18,6 +18,7 @@
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/exif_fixtures.h"
+#include "tests/support/icc_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
 #include "tests/support/open_dialog_driver.h"
@@ -125,7 +126,8 @@ private slots:
         for (QAction* action : menu().actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(texts, (QStringList{"Zoom 100 %", "|", "Actual size", "Fit to window", "Zoom in", "Zoom out",
-                                     "Full screen", "|", "Turn as the camera did"}));
+                                     "Full screen", "|", "Turn as the camera did",
+                                     "Colours as the picture's profile says"}));
         QVERIFY(!menu().ZoomFactor->isEnabled());
         QCOMPARE(checks(), QStringLiteral("x---"));
         QCOMPARE(menu().FitToWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -145,6 +147,34 @@ private slots:
         QCOMPARE(checks(), QStringLiteral("x--x"));
         menu().TurnAsCamera->trigger();
         QCOMPARE(checks(), QStringLiteral("x---"));
+    }
+
+    // The switch converts the shown picture again, in the view it is in; the
+    // picture's own pixels come back when it is off, its profile's when it is on.
+    void theColourSwitchConvertsTheShownPictureAgain()
+    {
+        QVERIFY(menu().ManagedColours->isCheckable());
+        QVERIFY(menu().ManagedColours->isChecked());
+        JpegRecipe recipe;
+        recipe.icc = icc_fixtures::SwappedRedGreen();
+        const Bytes jpeg = MakeJpeg(recipe);
+        show("tagged.jpg", jpeg);
+        auto bitmap = [this] {
+            waitForDecoding();
+            return dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic())->Bitmap();
+        };
+        const ReferenceDecode plain = DecodeWithLibjpeg(jpeg, false);
+        const QImage managed = bitmap();
+        // Red and green swapped: the first pixel's red is libjpeg's green.
+        QVERIFY(std::abs(qRed(managed.pixel(0, 0)) - plain.pixels[1]) <= 2);
+
+        menu().ManagedColours->trigger();
+        QVERIFY(!menu().ManagedColours->isChecked());
+        const QImage unmanaged = bitmap();
+        QCOMPARE(unmanaged.pixel(0, 0), qRgb(plain.pixels[0], plain.pixels[1], plain.pixels[2]));
+        QCOMPARE(shown().pixel(0, 0), unmanaged.pixel(0, 0));
+        menu().ManagedColours->trigger();
+        QCOMPARE(bitmap().pixel(0, 0), managed.pixel(0, 0));
     }
 
     void contextMenuOpensOverThePicture()

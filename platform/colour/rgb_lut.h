@@ -1,0 +1,58 @@
+#pragma once
+// An RGB to RGB transform as a lookup table: a grid of output colours sampled once
+// from LittleCMS, read with tetrahedral interpolation in fixed point, then clipped and
+// encoded through a 1D table. Each input axis goes through a shaper first, a 1D curve
+// that follows the transform's own tone response, so the grid is even in output terms
+// and near-black stays exact enough for a pure gamma curve on either side; or evenly,
+// for a source that is a table itself.
+#include <lcms2.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct RgbLut {
+    static constexpr int kGrid = 33;
+    static constexpr int kFractionBits = 12;
+
+    // Per channel and input level: the cell's offset in the grid (entries) above
+    // kAxisShift, the fraction across it (0 .. 1 << kFractionBits) below.
+    static constexpr int kAxisShift = 13;
+    std::array<std::array<std::uint32_t, 256>, 3> axis{};
+
+    // The grid holds outputs made near-linear (the sRGB curve undone, whatever the
+    // display's): near a gamut's edge an encoded channel bends sharply towards 0,
+    // its linear light does not. Unclipped, so a colour outside the display's gamut
+    // is clipped after interpolation, where its edge lies, not at the nodes. Stored
+    // as (linear << kLinearBits) - kLinearOffset in signed 16 bits (as the vector
+    // path's multiply-adds take them): -0.5 .. 1.5.
+    static constexpr int kLinearBits = 15;
+    static constexpr int kLinearOffset = 1 << (kLinearBits - 1);
+    // kGrid^3 outputs, red-major: red, green, blue and a 0, 8 bytes an entry.
+    using Entry = std::array<std::int16_t, 4>;
+    std::vector<Entry> grid;
+    // Added to each interpolated sum before its shift by kFractionBits: the offset
+    // given back, and half a unit to round.
+    static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);
+    // Linear 0 .. 1 << kLinearBits back to levels.
+    std::array<std::uint8_t, (1 << kLinearBits) + 1> encode{};
+};
+
+// How the grid's nodes lie along each input axis. A source profile's own table is even
+// in its device values (its input curves are nearly always identities), so even nodes
+// land on its nodes wherever its spacing is a multiple of ours (grids of 2, 3, 5, 9,
+// 17 or 33 nodes), and its kinks there fall on our cell edges. Following the response
+// suits the smooth curves of matrix profiles, dense where they are steep.
+enum class RgbLutNodes { Even, FollowResponse };
+
+// Fills `lut` from `floatTransform` (TYPE_RGB_FLT to TYPE_RGB_FLT).
+void SampleRgbLut(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, RgbLut& lut);
+
+// RGB pixels (3 bytes each) in place, with the fastest path this processor has.
+void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
+
+// The two paths on their own, for the tests: both give identical bytes.
+void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
+// Only where HasColourAvx2().
+void ApplyRgbLutAvx2(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);

@@ -1,0 +1,113 @@
+// Building the lookup table: the shaper from the transform's response to grays, then
+// the grid sampled at the inputs the shaper puts on its nodes.
+#include "platform/colour/rgb_lut.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNodes = RgbLut::kGrid;
+
+float Clamped(float value)
+{
+    return value > 0 ? (value < 1 ? value : 1) : 0;  // NaN too becomes 0
+}
+
+// Where each input level lies along the shaped axis (0 .. 1), strictly increasing.
+// The transform's mean output for the gray of that level, made monotone, is the
+// curve; a share of the plain level keeps it rising where the response is flat.
+void ShapedLevels(cmsHTRANSFORM transform, RgbLutNodes nodes, std::array<double, 256>& shaped)
+{
+    if (nodes == RgbLutNodes::Even) {
+        for (int level = 0; level < 256; ++level)
+            shaped[level] = level / 255.0;
+        return;
+    }
+    std::array<float, 256 * 3> grays, outputs;
+    for (int level = 0; level < 256; ++level)
+        std::fill_n(&grays[level * 3], 3, static_cast<float>(level) / 255.0f);
+    cmsDoTransform(transform, grays.data(), outputs.data(), 256);
+    std::array<double, 256> response;
+    double highest = 0;
+    for (int level = 0; level < 256; ++level) {
+        const float* rgb = &outputs[level * 3];
+        highest = std::max(highest, (Clamped(rgb[0]) + Clamped(rgb[1]) + Clamped(rgb[2])) / 3.0);
+        response[level] = highest;
+    }
+    const double range = response[255] - response[0];
+    constexpr double kFollow = 0.75;
+    const bool follows = range > 0.25;
+    for (int level = 0; level < 256; ++level) {
+        const double plain = level / 255.0;
+        shaped[level] = follows ? kFollow * (response[level] - response[0]) / range + (1 - kFollow) * plain : plain;
+    }
+    shaped[255] = 1;
+}
+
+// The input (0 .. 1) the shaper takes to each grid node.
+std::array<float, kNodes> NodeInputs(const std::array<double, 256>& shaped)
+{
+    std::array<float, kNodes> inputs{};
+    int level = 0;
+    for (int node = 0; node < kNodes; ++node) {
+        const double target = static_cast<double>(node) / (kNodes - 1);
+        while (level < 254 && shaped[level + 1] < target)
+            ++level;
+        const double span = shaped[level + 1] - shaped[level];
+        const double within = std::clamp((target - shaped[level]) / span, 0.0, 1.0);
+        inputs[node] = static_cast<float>((level + within) / 255.0);
+    }
+    return inputs;
+}
+
+// The sRGB curve undone, its straight part continued below 0 and its power above 1.
+double Linear(double encoded)
+{
+    return encoded < 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+}
+
+double Encoded(double linear)
+{
+    return linear < 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+}  // namespace
+
+void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
+{
+    std::array<double, 256> shaped;
+    ShapedLevels(transform, nodes, shaped);
+    constexpr int one = 1 << RgbLut::kFractionBits;
+    constexpr std::uint32_t strides[3] = {kNodes * kNodes, kNodes, 1};
+    for (int level = 0; level < 256; ++level) {
+        const double position = shaped[level] * (kNodes - 1);
+        const int cell = std::min(static_cast<int>(position), kNodes - 2);
+        const auto fraction = static_cast<std::uint32_t>(std::lround((position - cell) * one));
+        for (int channel = 0; channel < 3; ++channel)
+            lut.axis[channel][level] = (cell * strides[channel]) << RgbLut::kAxisShift | std::min<std::uint32_t>(fraction, one);
+    }
+
+    const std::array<float, kNodes> inputs = NodeInputs(shaped);
+    constexpr std::size_t kEntries = std::size_t{kNodes} * kNodes * kNodes;
+    std::vector<float> samples(kEntries * 3);
+    std::size_t at = 0;
+    for (int r = 0; r < kNodes; ++r)
+        for (int g = 0; g < kNodes; ++g)
+            for (int b = 0; b < kNodes; ++b) {
+                samples[at++] = inputs[r];
+                samples[at++] = inputs[g];
+                samples[at++] = inputs[b];
+            }
+    cmsDoTransform(transform, samples.data(), samples.data(), static_cast<cmsUInt32Number>(kEntries));
+    lut.grid.resize(kEntries);
+    constexpr double unit = 1 << RgbLut::kLinearBits;
+    for (std::size_t entry = 0; entry < kEntries; ++entry)
+        for (int channel = 0; channel < 3; ++channel) {
+            const double stored = Linear(samples[entry * 3 + channel]) * unit - RgbLut::kLinearOffset;
+            const double kept = stored == stored ? std::clamp(stored, -32768.0, 32767.0) : -32768.0;  // NaN as -0.5
+            lut.grid[entry][channel] = static_cast<std::int16_t>(std::lround(kept));
+        }
+    for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
+        lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
+}
