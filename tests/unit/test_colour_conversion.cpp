@@ -180,9 +180,14 @@ private slots:
             for (float& value : exact)
                 value /= 255;
             cmsDoTransform(pair.floats, exact.data(), exact.data(), static_cast<cmsUInt32Number>(count));
+            // The message is made only for a pixel that fails: made for each, it would
+            // cost more than the comparisons.
             for (std::size_t i = 0; i < ours.size(); ++i)
-                QVERIFY2(std::abs(ours[i] - std::lround(255 * std::clamp(exact[i], 0.0f, 1.0f))) <= 1,
-                         qPrintable(QString("(%1, %2, %3)").arg(input[i / 3 * 3]).arg(input[i / 3 * 3 + 1]).arg(input[i / 3 * 3 + 2])));
+                if (std::abs(ours[i] - std::lround(255 * std::clamp(exact[i], 0.0f, 1.0f))) > 1)
+                    QFAIL(qPrintable(QString("(%1, %2, %3) is more than a level off LittleCMS's float transform")
+                                         .arg(input[i / 3 * 3])
+                                         .arg(input[i / 3 * 3 + 1])
+                                         .arg(input[i / 3 * 3 + 2])));
         }
 
         std::vector<std::uint32_t> table;
