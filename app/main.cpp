@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
 #include "platform/controls/artwork.h"
@@ -46,8 +47,11 @@ int main(int argc, char** argv)
     frmMain = &window;
     ApplyCommandLineViews(window, line);
     window.show();
-    if (!line.paths.empty())
-        QTimer::singleShot(0, &window, [&window, paths = line.paths] { OpenFromCommandLine(window, paths); });
+    QTimer::singleShot(0, &window, Guarded([&window, &line] {
+        if (!line.paths.empty())
+            OpenFromCommandLine(window, line.paths);
+        StartFromCommandLine(window, line);
+    }));
     const int status = QApplication::exec();
     frmMain = nullptr;
     return status;

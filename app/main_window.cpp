@@ -6,6 +6,7 @@
 #include "app/frame_extents.h"
 #include "app/picture_drop.h"
 #include "app/placement.h"
+#include "app/step_buttons.h"
 #include "view/full_screen_view.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
@@ -103,6 +104,7 @@ TfrmMain::TfrmMain()
     InstallBrowsingKeys(*Views->FullScreenView(), *this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);
+    InstallStepButtons(*this);
 
     Guarded([this] { FormCreate(); })();
 }

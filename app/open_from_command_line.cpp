@@ -11,6 +11,8 @@
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "platform/controls/t_spin_edit.h"
+#include "platform/controls/t_timer.h"
 #include "view/view_modes.h"
 
 #include <sys/stat.h>
@@ -36,6 +38,14 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// An empty file shows as an empty picture: when looking for the first picture
+// that shows, it is passed over with the broken ones.
+bool IsEmptyFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
 void ShowCounter(TfrmMain& window)
 {
     window.Edit2->setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
@@ -57,6 +67,8 @@ bool BrowseFromFirstThatShows(TfrmMain& window, TStringList list)
     Browse(window, std::move(list), 0);
     for (int32_t position = 1; position <= PictureFiles->Count(); ++position) {
         PictureIndex = position;
+        if (IsEmptyFile(PictureFiles->Strings(position - 1)))
+            continue;
         if (!FailureOf([&] { ShowCurrentPicture(window); }))
             return true;
     }
@@ -118,6 +130,25 @@ void ApplyCommandLineViews(TfrmMain& window, const CommandLine& line)
         window.Views->SetTurnAsCamera(true);
     if (line.plainColours)
         SetColoursManaged(window, false);
+    if (line.fit)
+        window.Views->SetView(WindowView::FitToWindow);
+    if (line.zoom)
+        window.Views->SetZoom(*line.zoom);
+    if (line.slideDelay)
+        window.SpinEdit1->SetValue(*line.slideDelay);
+}
+
+void StartFromCommandLine(TfrmMain& window, const CommandLine& line)
+{
+    if (line.fullScreen) {
+        window.Views->SetFullScreen(true);
+        // Full screen starts fitted; the view asked for applies there too.
+        if (line.zoom)
+            window.Views->SetZoom(*line.zoom);
+    }
+    // Only with a picture to show: without one the button would ask for it.
+    if (line.slideshow && window.Edit2->text() != QLatin1String("0/0") && !window.Timer1->Enabled())
+        window.xpButton1Click();
 }
 
 void OpenFromCommandLine(TfrmMain& window, const std::vector<std::string>& paths)

@@ -12,17 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
-
 namespace {
-
-bool HasJpegExtension(const std::string& path)
-{
-    std::string extension = PictureExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
-    return extension == "jpg" || extension == "jpeg";
-}
 
 class PictureDropFilter : public QObject {
 public:
@@ -71,7 +61,7 @@ std::optional<std::string> DroppedPicture(const QMimeData& data)
     // The name's bytes from the address itself: decoding it to text first would
     // lose the bytes of a name that is no UTF-8.
     const std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    if (!HasJpegExtension(path))
+    if (!IsJpegExtension(PictureExtension(path)))
         return std::nullopt;
     return path;
 }

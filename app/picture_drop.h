@@ -1,7 +1,7 @@
 #pragma once
 // Pictures dropped on the window. What counts is decided while dragging, from
-// the names alone: one local file whose name ends in .jpg or .jpeg, in any
-// letter case. Anything else (several files, other names, web addresses, text)
+// the names alone: one local file whose name ends in a JPEG extension (.jpg,
+// .jpeg, .jpe, .jfif), in any letter case. Anything else (several files, other names, web addresses, text)
 // is refused by the drag cursor, so no error box ever answers a drag.
 #include <optional>
 #include <string>

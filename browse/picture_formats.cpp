@@ -43,7 +43,9 @@ const std::vector<PictureFormat>& PictureFormats()
 
 const PictureFormat* FindPictureFormat(const std::string& extension)
 {
-    const std::string wanted = lowerAscii(extension);
+    // The JPEG names the table does not register (.jpe, .jfif) are listed with the
+    // others, so they open as JPEG too.
+    const std::string wanted = IsJpegExtension(extension) ? std::string("jpg") : lowerAscii(extension);
     const auto& formats = PictureFormats();
     for (auto it = formats.rbegin(); it != formats.rend(); ++it)
         if (it->extension == wanted)

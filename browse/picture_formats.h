@@ -16,7 +16,8 @@ struct PictureFormat {
 // In registration order.
 const std::vector<PictureFormat>& PictureFormats();
 
-// Searches from the last entry to the first, letter case ignored (ASCII).
+// Searches from the last entry to the first, letter case ignored (ASCII); every
+// JPEG extension finds the JPEG entry.
 const PictureFormat* FindPictureFormat(const std::string& extension);
 
 // A new, empty picture object of the class the path's extension is registered

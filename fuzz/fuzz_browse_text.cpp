@@ -48,11 +48,12 @@ void CheckSplit(std::string_view path, std::string_view delimiters)
 
 void CheckListedName(std::string_view name)
 {
-    const std::string_view jpg = ".jpg";
-    const bool endsInJpg = name.size() >= jpg.size() &&
-        std::equal(jpg.begin(), jpg.end(), name.end() - jpg.size(),
-                   [](char want, char got) { return want == LowerAscii(got); });
-    Require(IsListedPictureName(name) == (endsInJpg && name.front() != '.'));
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == npos ? std::string() : std::string(name.substr(dot + 1));
+    for (char& c : extension)
+        c = LowerAscii(c);
+    const bool jpeg = extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "jfif";
+    Require(IsListedPictureName(name) == (jpeg && name.front() != '.'));
 }
 
 // The text reads back as exactly the two numbers, in plain decimal.

@@ -122,6 +122,11 @@ void ViewModes::SetView(WindowView view)
     }
     (fullScreen_ ? inFullScreen_ : inWindow_) = Scale{view, 1};
     layOut();
+    // Actual size shows the picture from its top-left corner, as at its opening.
+    if (view == WindowView::ActualSize && !fullScreen_) {
+        window_.client->horizontalScrollBar()->setValue(0);
+        window_.client->verticalScrollBar()->setValue(0);
+    }
     changed(true);
 }
 

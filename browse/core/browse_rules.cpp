@@ -20,6 +20,19 @@ std::string PictureExtension(std::string_view path, std::string_view delimiters)
     return std::string(path.substr(at + 1));
 }
 
+bool IsJpegExtension(std::string_view extension)
+{
+    if (extension.size() < 3 || extension.size() > 4)
+        return false;
+    char lower[4];
+    for (size_t i = 0; i < extension.size(); ++i) {
+        const char c = extension[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view name(lower, extension.size());
+    return name == "jpg" || name == "jpeg" || name == "jpe" || name == "jfif";
+}
+
 std::string CounterText(int32_t index, int count)
 {
     return std::to_string(index) + " / " + std::to_string(count);

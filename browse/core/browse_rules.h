@@ -20,6 +20,10 @@ PathParts SplitPath(std::string_view path, std::string_view delimiters = kLinuxP
 // The text after the last "." when that dot comes after every delimiter; else empty.
 std::string PictureExtension(std::string_view path, std::string_view delimiters = kLinuxPathDelimiters);
 
+// True for the extensions JPEG files go by: jpg, jpeg, jpe and jfif, ASCII letter
+// case ignored.
+bool IsJpegExtension(std::string_view extension);
+
 // "<index> / <count>": never equal to the box's initial "0/0".
 std::string CounterText(int32_t index, int count);
 

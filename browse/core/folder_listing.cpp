@@ -1,5 +1,6 @@
 #include "browse/core/folder_listing.h"
 
+#include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
 
 #include <dirent.h>
@@ -15,11 +16,6 @@ struct DirCloser {
     DIR* dir;
     ~DirCloser() { closedir(dir); }
 };
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 char upperAscii(char c)
 {
@@ -107,11 +103,10 @@ private:
 
 bool IsListedPictureName(std::string_view name)
 {
-    if (name.size() < 4 || name.front() == '.')
+    if (name.empty() || name.front() == '.')
         return false;
-    const std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && lowerAscii(tail[1]) == 'j' && lowerAscii(tail[2]) == 'p' &&
-           lowerAscii(tail[3]) == 'g';
+    const size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && IsJpegExtension(name.substr(dot + 1));
 }
 
 void ListFolderPictures(const std::string& folder, TStringList& into)

@@ -163,6 +163,70 @@ private slots:
         QVERIFY(QByteArray::fromStdString(UsageText()).contains("\n  --no-colour-profile\n"));
     }
 
+    void startOptions_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<double>("zoom");  // 0 for none
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("slideshow");
+        QTest::addColumn<int>("delay");  // 0 for none
+        QTest::addColumn<QByteArray>("complaint");
+
+        QTest::newRow("none") << QByteArrayList{"a.jpg"} << false << 0.0 << false << false << 0 << QByteArray();
+        QTest::newRow("all, with the files")
+            << QByteArrayList{"--fit", "a.jpg", "--full-screen", "--slideshow=5", "b.jpg"} << true << 0.0 << true
+            << true << 5 << QByteArray();
+        QTest::newRow("zoom") << QByteArrayList{"--zoom=200"} << false << 2.0 << false << false << 0 << QByteArray();
+        QTest::newRow("zoom with a percent sign and decimals")
+            << QByteArrayList{"--zoom=12.5%"} << false << 0.125 << false << false << 0 << QByteArray();
+        QTest::newRow("the last of fit and zoom counts")
+            << QByteArrayList{"--zoom=50", "--fit"} << true << 0.0 << false << false << 0 << QByteArray();
+        QTest::newRow("zoom after fit") << QByteArrayList{"--fit", "--zoom=1600"} << false << 16.0 << false << false
+                                        << 0 << QByteArray();
+        QTest::newRow("slideshow at the box's delay")
+            << QByteArrayList{"--slideshow"} << false << 0.0 << false << true << 0 << QByteArray();
+        QTest::newRow("longest delay") << QByteArrayList{"--slideshow=300"} << false << 0.0 << false << true << 300
+                                       << QByteArray();
+        QTest::newRow("after --, names") << QByteArrayList{"--", "--fit", "--zoom=200"} << false << 0.0 << false
+                                         << false << 0 << QByteArray();
+        for (const char* zoom : {"", "abc", "12", "1601", "-100", "inf", "nan", "100%%", "1e9", " 100"})
+            QTest::addRow("zoom '%s'", zoom)
+                << QByteArrayList{"--zoom=" + QByteArray(zoom)} << false << 0.0 << false << false << 0
+                << "invalid zoom '" + QByteArray(zoom) + "': give a percentage from 12.5 to 1600";
+        QTest::newRow("zoom without a value") << QByteArrayList{"--zoom"} << false << 0.0 << false << false << 0
+                                              << QByteArray("option '--zoom' needs a percentage, as in --zoom=200");
+        for (const char* delay : {"", "0", "301", "1.5", "-1", "5s", "99999999999"})
+            QTest::addRow("delay '%s'", delay)
+                << QByteArrayList{"--slideshow=" + QByteArray(delay)} << false << 0.0 << false << true << 0
+                << "invalid slideshow delay '" + QByteArray(delay) + "': give whole seconds from 1 to 300";
+        QTest::newRow("full screen takes no value")
+            << QByteArrayList{"--full-screen=yes"} << false << 0.0 << false << false << 0
+            << QByteArray("unknown option '--full-screen=yes'");
+    }
+
+    void startOptions()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(bool, fit);
+        QFETCH(double, zoom);
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, slideshow);
+        QFETCH(int, delay);
+        QFETCH(QByteArray, complaint);
+        const CommandLine line = ParseCommandLine(split(arguments));
+        QCOMPARE(line.action, complaint.isEmpty() ? Action::Run : Action::Refuse);
+        QCOMPARE(QByteArray::fromStdString(line.complaint), complaint);
+        QCOMPARE(line.fit, fit);
+        QCOMPARE(line.zoom.value_or(0), zoom);
+        QCOMPARE(line.fullScreen, fullScreen);
+        QCOMPARE(line.slideshow, slideshow);
+        QCOMPARE(line.slideDelay.value_or(0), delay);
+        const QByteArray usage = QByteArray::fromStdString(UsageText());
+        for (const char* option : {"\n  --fit ", "\n  --zoom=PERCENT\n", "\n  --full-screen\n", "\n  --slideshow[=SECONDS]\n"})
+            QVERIFY2(usage.contains(option), option);
+    }
+
     void absolutePath_data()
     {
         QTest::addColumn<QByteArray>("path");

@@ -74,14 +74,14 @@ class TestFolderListing : public QObject {
     Q_OBJECT
 
 private slots:
-    void listsRegularJpgFilesOnly()
+    void listsRegularJpegFilesOnly()
     {
         ScratchFolder folder;
         QVERIFY(folder.isValid());
         const std::string longName = std::string(251, 'n') + ".jpg";
         QCOMPARE(longName.size(), size_t(255));
         const std::vector<std::string> expected{
-            "a.jpg", "B.JPG", "c.Jpg", "dd.jPG", "12:30.jpg", "back\\slash.jpg", "caf\xe9.jpg",
+            "a.jpg", "B.JPG", "c.Jpg", "dd.jPG", "e.jpeg", "f.JPE", "g.jfif", "12:30.jpg", "back\\slash.jpg", "caf\xe9.jpg",
             "\xff\xfe.JPG", "new\nline.jpg", " .jpg", "readonly.jpg", longName,
             "link.jpg",   // link to a.jpg
             "named.jpg",  // link to data.bin: the link's own name counts
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(symlink("a.jpg", (folder / "link.jpg").c_str()), 0);
         QCOMPARE(symlink("data.bin", (folder / "named.jpg").c_str()), 0);
 
-        for (const char* name : {"e.jpeg", "f.jpg.bak", "gjpg", "h.jp", ".x.jpg", ".jpg", ".JPG"})
+        for (const char* name : {"f.jpg.bak", "g.jfi", "gjpg", "h.jp", ".x.jpg", ".jpg", ".JPG"})
             QVERIFY2(makeFile(folder / name), name);
         QCOMPARE(mkdir((folder / "x.jpg").c_str(), 0755), 0);
         QCOMPARE(mkdir((folder / "sub").c_str(), 0755), 0);
@@ -129,6 +129,7 @@ private slots:
         QTest::newRow("equal but for case: byte order")
             << QByteArrayList{"ABC.jpg", "ABc.jpg", "Abc.JPG", "Abc.jpg", "abc.jpg", "abd.jpg"};
         QTest::newRow("the extension's dot before digits") << QByteArrayList{"a.jpg", "a1.jpg", "a10.jpg", "a2.jpg", "ab.jpg"};
+        QTest::newRow("every JPEG extension") << QByteArrayList{"a.jfif", "a.jpe", "A.jpeg", "a.jpg", "b.JPE"};
         QTest::newRow("digits before letters, no number order")
             << QByteArrayList{"1.jpg", "10.jpg", "100.jpg", "2.jpg", "9.jpg", "A.jpg"};
         // Letters count as capitals: the marks between Z and a in ASCII come after
@@ -235,7 +236,13 @@ private slots:
         QTest::newRow("high bytes") << QByteArray("\x80\xff.jpg") << true;
         QTest::newRow("bare extension") << QByteArray(".jpg") << false;
         QTest::newRow("hidden") << QByteArray(".a.jpg") << false;
-        QTest::newRow("jpeg") << QByteArray("a.jpeg") << false;
+        QTest::newRow("jpeg") << QByteArray("a.jpeg") << true;
+        QTest::newRow("jpe") << QByteArray("a.JPE") << true;
+        QTest::newRow("jfif") << QByteArray("a.Jfif") << true;
+        QTest::newRow("hidden jpeg") << QByteArray(".a.jpeg") << false;
+        QTest::newRow("jfi") << QByteArray("a.jfi") << false;
+        QTest::newRow("jpegs") << QByteArray("a.jpegs") << false;
+        QTest::newRow("jpeg dot") << QByteArray("a.jpeg.") << false;
         QTest::newRow("more after it") << QByteArray("a.jpgx") << false;
         QTest::newRow("no dot") << QByteArray("ajpg") << false;
         QTest::newRow("too short") << QByteArray("jpg") << false;

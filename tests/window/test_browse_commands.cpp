@@ -10,6 +10,8 @@
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/open_dialog_driver.h"
+#include "view/full_screen_view.h"
+#include "view/view_modes.h"
 
 #include <QtTest>
 #include <cstdio>
@@ -212,14 +214,34 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("3 / 7"));
     }
 
+    // The mouse's back and forward buttons step, over any part of the window and
+    // over the full screen.
+    void mouseBackAndForwardButtonsStep()
+    {
+        makePictures(3);
+        open(folder->FilePath("a2.jpg"));
+        QTest::mousePress(window->Image1, Qt::ForwardButton);
+        QCOMPARE(counter(), QStringLiteral("3 / 3"));
+        QTest::mousePress(window->ToolBar1, Qt::BackButton);
+        QCOMPARE(counter(), QStringLiteral("2 / 3"));
+        window->Views->SetFullScreen(true);
+        QTest::mousePress(window->Views->FullScreenView(), Qt::BackButton);
+        QCOMPARE(counter(), QStringLiteral("1 / 3"));
+        window->Views->SetFullScreen(false);
+        // Other buttons do not step.
+        QTest::mousePress(window->Image1, Qt::MiddleButton);
+        QCOMPARE(counter(), QStringLiteral("1 / 3"));
+    }
+
+    // A hidden picture opened by name shows, though no listing names it.
     void pictureNotInTheList()
     {
         makePictures(3);
-        const std::string jpeg = folder->Write("photo.jpeg", MakeJpeg({}));
-        QCOMPARE(open(jpeg), QStringList());
+        const std::string hidden = folder->Write(".photo.jpg", MakeJpeg({}));
+        QCOMPARE(open(hidden), QStringList());
         QCOMPARE(PictureIndex, 0);
         QCOMPARE(counter(), QStringLiteral("0 / 3"));
-        QCOMPARE(caption(), QStringLiteral("photo.jpeg"));
+        QCOMPARE(caption(), QStringLiteral(".photo.jpg"));
         click(window->ToolButton27);
         QCOMPARE(PictureIndex, 0);
         click(window->ToolButton25);
@@ -227,10 +249,26 @@ private slots:
         QCOMPARE(counter(), QStringLiteral("1 / 3"));
     }
 
+    // Every name JPEG files go by is listed and shown alike, in name order.
+    void everyJpegNameIsListed()
+    {
+        makePictures(2);
+        for (const char* name : {"a1.jpeg", "b.JPE", "c.jfif"})
+            folder->Write(name, MakeJpeg({}));
+        QCOMPARE(open(folder->FilePath("a1.jpeg")), QStringList());
+        QCOMPARE(counter(), QStringLiteral("1 / 5"));
+        const QStringList captions{"a1.jpg", "a2.jpg", "b.JPE", "c.jfif"};
+        for (const QString& expected : captions) {
+            QCOMPARE(click(window->ToolButton25), QStringList());
+            QCOMPARE(caption(), expected);
+        }
+        QCOMPARE(counter(), QStringLiteral("5 / 5"));
+    }
+
     void folderWithoutListedPictures()
     {
-        const std::string jpeg = folder->Write("only.jpeg", MakeJpeg({}));
-        open(jpeg);
+        const std::string hidden = folder->Write(".only.jpg", MakeJpeg({}));
+        open(hidden);
         QCOMPARE(counter(), QStringLiteral("0 / 0"));
         QVERIFY(counter() != QStringLiteral("0/0"));
         click(window->ToolButton25);

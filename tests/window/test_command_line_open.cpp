@@ -4,13 +4,18 @@
 // browse; a folder shows its first picture, in name order, that can be shown;
 // several files become the list in the order given. Whatever happens, next and
 // previous have something to step through.
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
 #include "browse/core/picture_list.h"
 #include "platform/controls/t_edit.h"
+#include "platform/controls/t_spin_edit.h"
+#include "platform/controls/t_timer.h"
+#include "platform/controls/t_xp_button.h"
 #include "platform/controls/t_tool_bar.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
+#include "view/view_modes.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,13 +101,16 @@ private slots:
         // Made out of name order: the list follows the names.
         for (const char* name : {"b\xff.jpg", "a2.jpg", "A1.jpg"})
             writeUnderByteName(folder->FilePath(name), MakeJpeg({.width = 40, .height = 30}));
-        for (const char* sub : {"empty", "broken", "mixed"})
+        for (const char* sub : {"empty", "broken", "mixed", "emptyfiles", "onlyempty"})
             ::mkdir(folder->FilePath(sub).c_str(), 0700);
         folder->Write("broken/x.jpg", kNoPicture);
         folder->Write("broken/y.jpg", kNoPicture);
         folder->Write("mixed/c.jpg", MakeJpeg({}));
         folder->Write("mixed/B.jpg", kNoPicture);
         folder->Write("mixed/a.jpg", kNoPicture);
+        folder->Write("emptyfiles/a.jpg", Bytes{});
+        folder->Write("emptyfiles/b.jpg", MakeJpeg({}));
+        folder->Write("onlyempty/a.jpg", Bytes{});
         window = std::make_unique<TfrmMain>();
         frmMain = window.get();
         window->show();
@@ -139,6 +147,12 @@ private slots:
         QTest::newRow("folder: the first that shows, quietly")
             << QByteArray("<F>/mixed/") << false << "mixed/a.jpg,mixed/B.jpg,mixed/c.jpg | 3 | 3 / 3 | c.jpg"
             << QByteArray();
+        QTest::newRow("folder: empty files passed over")
+            << QByteArray("<F>/emptyfiles") << false << "emptyfiles/a.jpg,emptyfiles/b.jpg | 2 | 2 / 2 | b.jpg"
+            << QByteArray();
+        QTest::newRow("folder of empty files")
+            << QByteArray("<F>/onlyempty") << false << "onlyempty/a.jpg | 0 | 0 / 1 | Orlavo"
+            << QByteArray("No picture in folder \"<F>/onlyempty\" can be shown.");
         QTest::newRow("folder where none shows")
             << QByteArray("<F>/broken") << false << "broken/x.jpg,broken/y.jpg | 0 | 0 / 2 | Orlavo"
             << QByteArray("No picture in folder \"<F>/broken\" can be shown.");
@@ -192,6 +206,51 @@ private slots:
         window->ToolButton27->click();
         QCOMPARE(state(), list + " | 2 | 2 / 4 | a2.jpg");
         QCOMPARE(catcher.count(), 1);
+    }
+
+    // The start options: the view before the first picture shows, full screen
+    // and the slideshow once it is open.
+    void startOptions()
+    {
+        const CommandLine line = ParseCommandLine({"--zoom=200", "--full-screen", "--slideshow=7"});
+        QCOMPARE(line.action, CommandLine::Action::Run);
+        ApplyCommandLineViews(*window, line);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("7"));
+        QCOMPARE(window->Timer1->Interval(), 7000u);
+        QCOMPARE(open("<F>/a2.jpg"), QStringList());
+        QCOMPARE(window->Views->View(), WindowView::Zoomed);
+        QCOMPARE(window->Views->ZoomFactor(), 2.0);
+        StartFromCommandLine(*window, line);
+        QVERIFY(window->Views->IsFullScreen());
+        QCOMPARE(window->Views->ShownView(), WindowView::Zoomed);
+        QCOMPARE(window->Views->ZoomFactor(), 2.0);
+        QVERIFY(window->Timer1->Enabled());
+        QCOMPARE(window->xpButton1->Caption(), QStringLiteral("Stop Slideshow"));
+        window->Views->SetFullScreen(false);
+        window->xpButton1->click();
+    }
+
+    void fitStartsFitted()
+    {
+        const CommandLine line = ParseCommandLine({"--fit"});
+        ApplyCommandLineViews(*window, line);
+        open("<F>");
+        StartFromCommandLine(*window, line);
+        QCOMPARE(window->Views->View(), WindowView::FitToWindow);
+        QVERIFY(!window->Views->IsFullScreen());
+        QVERIFY(!window->Timer1->Enabled());
+    }
+
+    // With nothing open the slideshow does not start (nor asks for a picture).
+    void slideshowWithoutPicturesWaits()
+    {
+        const CommandLine line = ParseCommandLine({"--slideshow"});
+        ModalCatcher catcher;
+        ApplyCommandLineViews(*window, line);
+        StartFromCommandLine(*window, line);
+        QVERIFY(!window->Timer1->Enabled());
+        QCOMPARE(catcher.count(), 0);
+        QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
     }
 
     // Where none shows, the position stays before the first, so next shows why.

@@ -1,4 +1,4 @@
-// Dropping on the window: one local .jpg or .jpeg file is taken while dragging
+// Dropping on the window: one local JPEG file (.jpg, .jpeg, .jpe, .jfif) is taken while dragging
 // and opens as if chosen in the open dialog; anything else is refused by the
 // drag cursor, with no error box and no change.
 #include "app/main_window.h"
@@ -82,6 +82,7 @@ private slots:
         QTest::addColumn<QByteArray>("taken");  // the path taken; empty when refused
         QTest::newRow(".jpg") << QList<QUrl>{fileUrl("/p/a.jpg")} << QByteArray("/p/a.jpg");
         QTest::newRow(".JPEG") << QList<QUrl>{fileUrl("/p/a.JPEG")} << QByteArray("/p/a.JPEG");
+        QTest::newRow(".jfif") << QList<QUrl>{fileUrl("/p/a.jfif")} << QByteArray("/p/a.jfif");
         QTest::newRow("name that is no UTF-8")
             << QList<QUrl>{QUrl::fromEncoded("file:///p/%FF.jpg")} << QByteArray("/p/\xff.jpg");
         QTest::newRow("percent in a name") << QList<QUrl>{fileUrl("/p/100%.jpg")} << QByteArray("/p/100%.jpg");
@@ -111,16 +112,16 @@ private slots:
         QStringList reports;
         QVERIFY(dragAndDrop(window.get(), urlsData({fileUrl(folder->FilePath("d2.jpg"))}), reports));
         QCOMPARE(reports, QStringList());
-        QCOMPARE(PictureFiles->Count(), 2);
+        QCOMPARE(PictureFiles->Count(), 3);
         QCOMPARE(PictureFiles->Strings(PictureIndex - 1), folder->FilePath("d2.jpg"));
-        QCOMPARE(window->Edit2->text(), QString("%1 / 2").arg(PictureIndex));
+        QCOMPARE(window->Edit2->text(), QString("%1 / 3").arg(PictureIndex));
         QCOMPARE(window->windowTitle(), QStringLiteral("d2.jpg"));
 
         // Over the spin box too, which otherwise takes text drops of its own.
         QVERIFY(dragAndDrop(window->SpinEdit1, urlsData({fileUrl(folder->FilePath("d3.JPEG"))}), reports));
         QCOMPARE(reports, QStringList());
         QCOMPARE(window->windowTitle(), QStringLiteral("d3.JPEG"));
-        QCOMPARE(window->Edit2->text(), QStringLiteral("0 / 2"));
+        QCOMPARE(window->Edit2->text(), QStringLiteral("3 / 3"));
         QCOMPARE(window->SpinEdit1->text(), QStringLiteral("1"));
     }
 

@@ -82,6 +82,8 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::newRow("upper-case extension") << "PHOTO.JPG" << true << QSize(40, 30) << QSize(40, 30);
         QTest::newRow(".jpeg") << "b.jpeg" << true << QSize(40, 30) << QSize(40, 30);
+        QTest::newRow(".jpe") << "c.jpe" << true << QSize(40, 30) << QSize(40, 30);
+        QTest::newRow(".JFIF") << "d.JFIF" << true << QSize(40, 30) << QSize(40, 30);
         QTest::newRow("no extension: an empty picture of the header's size")
             << "noext" << true << QSize(40, 30) << QSize(0, 0);
         QTest::newRow("trailing dot") << "dot." << true << QSize(40, 30) << QSize(0, 0);
@@ -116,8 +118,8 @@ private slots:
         QTest::newRow("bitmap") << "a.bmp" << QByteArray("BM\x36\x00\x00\x00") << "JPEG error #53";
         QTest::newRow("icon") << "a.ico" << QByteArray("\x00\x00\x01\x00\x01\x00", 6) << "JPEG error #53";
         QTest::newRow("FF D8 alone") << "a.jpg" << QByteArray("\xFF\xD8") << "JPEG error #51";
-        QTest::newRow(".jpe") << "a.jpe" << jpeg << "Unknown picture file extension (.jpe)";
-        QTest::newRow(".JFIF spelled as is") << "a.JFIF" << jpeg << "Unknown picture file extension (.JFIF)";
+        QTest::newRow(".png") << "a.png" << jpeg << "Unknown picture file extension (.png)";
+        QTest::newRow(".JFI spelled as is") << "a.JFI" << jpeg << "Unknown picture file extension (.JFI)";
         QTest::newRow("JPEG as .bmp") << "a.bmp" << jpeg << "Bitmap image is not valid";
         QTest::newRow("JPEG as .ico") << "a.ico" << jpeg << "Icon image is not valid";
         QTest::newRow("JPEG as .gif") << "a.gif" << jpeg << "Invalid GIF signature";

@@ -176,7 +176,7 @@ private slots:
     void pictureNotInTheListStartsAtEntryOne()
     {
         openFolderOf(2);
-        open(folder->Write("other.jpeg", MakeJpeg({})));
+        open(folder->Write(".other.jpg", MakeJpeg({})));
         QCOMPARE(PictureIndex, 0);
         tick();
         QCOMPARE(PictureIndex, 1);
@@ -184,7 +184,7 @@ private slots:
 
     void tickOnAnEmptyListDoesNothing()
     {
-        open(folder->Write("lonely.jpeg", MakeJpeg({})));
+        open(folder->Write(".lonely.jpg", MakeJpeg({})));
         QCOMPARE(window->Edit2->text(), QStringLiteral("0 / 0"));
         QCOMPARE(tick(), QStringList());
         QCOMPARE(PictureIndex, 0);

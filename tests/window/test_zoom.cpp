@@ -261,6 +261,21 @@ private slots:
                  qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
     }
 
+    // Back at actual size the picture shows from its top-left corner, whatever
+    // the zoom had scrolled to.
+    void actualSizeShowsTheTopLeftCorner()
+    {
+        show("a.jpg", MakeJpeg({.width = 1200, .height = 900}));
+        press(Qt::Key_Plus);
+        client().horizontalScrollBar()->setValue(client().horizontalScrollBar()->maximum());
+        client().verticalScrollBar()->setValue(client().verticalScrollBar()->maximum());
+        press(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(views().View(), WindowView::ActualSize);
+        QCOMPARE(client().horizontalScrollBar()->value(), 0);
+        QCOMPARE(client().verticalScrollBar()->value(), 0);
+        QCOMPARE(window->ScrollBox1->mapTo(viewport(), QPoint(0, 0)), QPoint(0, 24));
+    }
+
     // The scroll bars and the wheel work as they always did.
     void wheelWithoutCtrlScrollsTheZoomedPicture()
     {
