@@ -1,5 +1,7 @@
 #include "app/error_report.h"
 
+#include "app/main_window.h"
+#include "platform/controls/shown_over.h"
 #include "platform/failures.h"
 
 #include <QApplication>
@@ -8,9 +10,12 @@
 
 void ShowErrorReport(const std::string& message)
 {
+    // Over the window the user looks at; at start, before any is active, the main one.
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : frmMain;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Orlavo"),
-                    QString::fromLocal8Bit(ErrorReportText(message)), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QString::fromLocal8Bit(ErrorReportText(message)), QMessageBox::Ok, over);
+    if (over)
+        ShowOver(box, *over);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.setTextFormat(Qt::PlainText);
     box.exec();

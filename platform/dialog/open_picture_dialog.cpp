@@ -1,5 +1,6 @@
 #include "platform/dialog/open_picture_dialog.h"
 
+#include "platform/controls/shown_over.h"
 #include "platform/dialog/file_columns.h"
 #include "platform/dialog/file_type_list.h"
 #include "platform/dialog/filter_text.h"
@@ -77,6 +78,8 @@ bool TOpenPictureDialog::Execute(QWidget* parent)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
+    if (parent)
+        ShowOver(dialog, *parent);
 
     const std::vector<FilterEntry> entries = ParseFilter(Filter);
     FileTypeList* fileTypes = nullptr;

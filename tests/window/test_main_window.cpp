@@ -17,6 +17,7 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
 
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
@@ -363,6 +364,43 @@ private slots:
         QCOMPARE(catcher.at(0).icon, QMessageBox::Critical);
         QCOMPARE(catcher.at(0).text, expected);
         QCOMPARE(catcher.at(0).buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    // The open dialog and the error report appear over the window, wherever it
+    // was moved, and stay on its screen.
+    void dialogsAppearOverTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("windowAt");
+        QTest::newRow("left") << QPoint(0, 100);
+        QTest::newRow("right, low") << QPoint(250, 200);
+    }
+
+    void dialogsAppearOverTheWindow()
+    {
+        QFETCH(QPoint, windowAt);
+        window->move(windowAt);
+        const QRect screen = window->screen()->availableGeometry();
+        QList<QRect> shown;
+        ModalCatcher catcher;
+        catcher.handle = [&shown](QWidget* dialog) {
+            shown << dialog->frameGeometry();
+            dialog->close();
+        };
+        window->ToolButton1Click();
+        ShowErrorReport("Broken.");
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(catcher.at(0).className, QStringLiteral("QFileDialog"));
+        const QPoint middle = window->frameGeometry().center();
+        for (const QRect& dialog : shown) {
+            QVERIFY2(screen.contains(dialog), qPrintable(QString("%1,%2 %3x%4").arg(dialog.x()).arg(dialog.y())
+                                                             .arg(dialog.width()).arg(dialog.height())));
+            // Centred, unless the screen's edge holds it back.
+            if (dialog.width() < screen.width() - 2 * std::abs(middle.x() - screen.center().x()))
+                QVERIFY(std::abs(dialog.center().x() - middle.x()) <= 1);
+            if (dialog.height() < screen.height() - 2 * std::abs(middle.y() - screen.center().y()))
+                QVERIFY(std::abs(dialog.center().y() - middle.y()) <= 1);
+        }
+        QVERIFY(std::abs(shown[1].center().x() - middle.x()) <= 1);
     }
 
     void exitButtonClosesAtOnce()
