@@ -5,9 +5,12 @@
 #include "app/managed_colours.h"
 #include "app/frame_extents.h"
 #include "app/picture_drop.h"
+#include "app/picture_copy.h"
+#include "app/picture_trash.h"
 #include "app/placement.h"
 #include "app/step_buttons.h"
 #include "view/full_screen_view.h"
+#include "view/picture_context_menu.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "app/window_keys.h"
@@ -97,6 +100,13 @@ TfrmMain::TfrmMain()
     connect(Views, &ViewModes::DrawingChanged, this, Guarded([this] { nextPicture_->ViewChanged(); }),
             Qt::QueuedConnection);
     steps_ = std::make_unique<StepDisplay>(*this);
+    Copy = new PictureCopy(*this);
+    trash_ = std::make_unique<PictureTrash>(*this);
+    PictureContextMenu& menu = *Views->ContextMenu();
+    connect(menu.CopyPicture, &QAction::triggered, this, Guarded([this] { Copy->CopyPicture(); }));
+    connect(menu.CopyPath, &QAction::triggered, this, Guarded([this] { Copy->CopyPath(); }));
+    connect(menu.MoveToTrash, &QAction::triggered, this, Guarded([this] { trash_->TrashShownPicture(); }));
+    connect(menu.PutBack, &QAction::triggered, this, Guarded([this] { trash_->PutBackLast(); }));
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
     InstallViewModeKeys(*this, *Views);

@@ -23,6 +23,8 @@ class TFormClient;
 class QFrame;
 class ViewModes;
 class StepDisplay;
+class PictureCopy;
+class PictureTrash;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
 
     // Actual size, fit to window, zoom, full screen; turning as the camera did.
     ViewModes* Views;
+    // Copying the shown picture or its path.
+    PictureCopy* Copy;
+    // The shown picture's file to the trash, and back.
+    PictureTrash& Trash() { return *trash_; }
 
     // Event handlers.
     void FormCreate();
@@ -96,6 +102,7 @@ private:
     QFrame* workspace_;
     std::unique_ptr<PicturePreparer> nextPicture_;
     std::unique_ptr<StepDisplay> steps_;
+    std::unique_ptr<PictureTrash> trash_;
     bool placed_ = false;
 };
 

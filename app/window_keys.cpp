@@ -2,6 +2,9 @@
 
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "app/picture_copy.h"
+#include "app/picture_trash.h"
+#include "view/picture_command_keys.h"
 #include "view/view_modes.h"
 #include "browse/step_to_end.h"
 #include "platform/controls/t_edit.h"
@@ -60,6 +63,10 @@ const std::vector<WindowKey>& WindowKeys()
          [](TfrmMain& w) { w.Views->ZoomIn(); }, true},
         {"ZoomOutKey", {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          [](TfrmMain& w) { w.Views->ZoomOut(); }, true},
+        {"CopyPictureKey", {kCopyPictureKey}, [](TfrmMain& w) { w.Copy->CopyPicture(); }, true},
+        {"CopyPathKey", {kCopyPathKey}, [](TfrmMain& w) { w.Copy->CopyPath(); }, true},
+        {"TrashKey", {kTrashKey}, [](TfrmMain& w) { w.Trash().TrashShownPicture(); }, true},
+        {"PutBackKey", {kPutBackKey}, [](TfrmMain& w) { w.Trash().PutBackLast(); }, true},
         // The view modes' other keys (F11, Ctrl+0, Ctrl+F, Ctrl+R; Escape in full
         // screen) live in view/view_mode_keys: no box takes them.
     };
@@ -84,8 +91,8 @@ public:
     // `typed` are characters the box takes whenever it has the focus; typing one
     // starts an edit.
     OwnKeys(QWidget* control, Keeps keeps, std::initializer_list<Qt::Key> keys,
-            std::initializer_list<Qt::Key> typed = {})
-        : QObject(control), keeps_(keeps), keys_(keys), typed_(typed)
+            std::initializer_list<Qt::Key> typed = {}, QList<QKeySequence> chords = {})
+        : QObject(control), keeps_(keeps), keys_(keys), typed_(typed), chords_(std::move(chords))
     {
         control->installEventFilter(this);
         if (auto* box = qobject_cast<QLineEdit*>(control))
@@ -141,7 +148,8 @@ private:
         const auto listed = [&key](const std::vector<Qt::Key>& keys) {
             return std::find(keys.begin(), keys.end(), key.key()) != keys.end();
         };
-        if (plain && ((kept && listed(keys_)) || listed(typed_))) {
+        const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+        if ((plain && ((kept && listed(keys_)) || listed(typed_))) || (kept && chords_.contains(pressed))) {
             key.accept();
             return true;
         }
@@ -155,6 +163,7 @@ private:
     Keeps keeps_;
     std::vector<Qt::Key> keys_;
     std::vector<Qt::Key> typed_;
+    QList<QKeySequence> chords_;
     bool editing_ = false;
 };
 
@@ -207,12 +216,15 @@ void InstallWindowKeys(TfrmMain& window)
     new OwnKeys(window.xpButton1, Keeps::Always, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     // The delay box takes signs as the user types them; there "=", Ctrl with + or -
     // and Ctrl+wheel zoom.
+    // A box being edited keeps its own copy, undo and Delete too.
+    const QList<QKeySequence> editing{QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Z)};
     auto* delay = new OwnKeys(window.SpinEdit1, Keeps::WhileEdited,
                               {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace,
-                               Qt::Key_Space},
-                              {Qt::Key_Plus, Qt::Key_Minus});
-    auto* counter = new OwnKeys(window.Edit2, Keeps::WhileEdited, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
-                                                                   Qt::Key_End});
+                               Qt::Key_Space, Qt::Key_Delete},
+                              {Qt::Key_Plus, Qt::Key_Minus}, editing);
+    auto* counter = new OwnKeys(window.Edit2, Keeps::WhileEdited,
+                                {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete}, {},
+                                editing);
     for (QWidget* area : {static_cast<QWidget*>(window.ScrollBox1), static_cast<QWidget*>(window.Image1)})
         new EndEditingOnClick(area, {delay, counter});
 }

@@ -48,3 +48,9 @@ public:
 // The error report's text: the message, with a full stop added when it is not
 // empty and its last byte sorts after ".".
 std::string ErrorReportText(const std::string& message);
+
+// The trash could not take a file, or give it back.
+class EFileTrash : public Exception {
+public:
+    using Exception::Exception;
+};

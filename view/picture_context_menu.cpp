@@ -1,5 +1,6 @@
 #include "view/picture_context_menu.h"
 
+#include "view/picture_command_keys.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "view/zoom_steps.h"
@@ -20,6 +21,11 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     addSeparator();
     TurnAsCamera = addAction(QStringLiteral("Turn as the camera did"));
     ManagedColours = addAction(QStringLiteral("Colours as the picture's profile says"));
+    addSeparator();
+    CopyPicture = addAction(QStringLiteral("Copy picture"));
+    CopyPath = addAction(QStringLiteral("Copy path"));
+    MoveToTrash = addAction(QStringLiteral("Move to trash"));
+    PutBack = addAction(QStringLiteral("Put back from trash"));
     for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours})
         action->setCheckable(true);
     ManagedColours->setChecked(true);
@@ -32,6 +38,10 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     ZoomOut->setShortcut(kZoomOutKey);
     FullScreen->setShortcut(kFullScreenKey);
     TurnAsCamera->setShortcut(kTurnKey);
+    CopyPicture->setShortcut(kCopyPictureKey);
+    CopyPath->setShortcut(kCopyPathKey);
+    MoveToTrash->setShortcut(kTrashKey);
+    PutBack->setShortcut(kPutBackKey);
     // Zoomed, neither size is checked.
     auto* sizes = new QActionGroup(this);
     sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

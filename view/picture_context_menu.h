@@ -1,6 +1,7 @@
 #pragma once
 // The picture area's context menu: the zoom factor, the view modes, zooming,
-// turning as the camera did, and colours as the picture's profile says. Its entries follow the view modes' state, whoever
+// turning as the camera did, colours as the picture's profile says, copying, and
+// moving to the trash and back. Its entries follow the view modes' state, whoever
 // changed it, for the view the user looks at (the full screen's while it is on).
 #include <QMenu>
 
@@ -20,6 +21,11 @@ public:
     QAction* TurnAsCamera;
     // Pictures converted as their colour profiles say; the window acts on it.
     QAction* ManagedColours;
+    // The shown picture's file; the window acts on them.
+    QAction* CopyPicture;
+    QAction* CopyPath;
+    QAction* MoveToTrash;
+    QAction* PutBack;
 
     // Opens this menu on a right click (or the menu key) over `widget`.
     void AttachTo(QWidget* widget);

@@ -10,6 +10,10 @@ public:
     void Add(std::string path) { items_.push_back(std::move(path)); }
     void Reserve(int count) { items_.reserve(static_cast<size_t>(count)); }
     void Clear() { items_.clear(); }
+    // Fail with EStringListError for an index outside 0 .. Count() (Insert) or
+    // 0 .. Count() - 1 (Delete).
+    void Insert(int index, std::string path);
+    void Delete(int index);
     // Fails with EStringListError for an index outside 0 .. Count() - 1.
     const std::string& Strings(int index) const;
 

@@ -74,6 +74,8 @@ public:
     // Read from the same state of the same file (device, inode, size, times), and
     // decoding to the same bitmap size and format.
     bool SameDecodingAs(const TJPEGImage& other) const;
+    // The file's bytes, shared; none before a load.
+    std::shared_ptr<const FileBytes> Bytes() const { return data_; }
     // The bytes' file and its state when they were read; none for an empty file.
     const FileIdentity& Identity() const;
     // The bitmap as it is, its repeating rows not made yet (no cost).

@@ -25,7 +25,7 @@ void TPicture::LoadFromFile(const std::string& path)
 {
     std::unique_ptr<TGraphic> loaded = chooseClass(path);
     loaded->LoadFromFile(path);
-    Replace(std::move(loaded));
+    Replace(path, std::move(loaded));
 }
 
 void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
@@ -38,14 +38,16 @@ void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileB
         chosen->LoadFromBytes(std::move(bytes));
     else
         chosen->LoadFromFile(path);
-    Replace(std::move(chosen));
+    Replace(path, std::move(chosen));
 }
 
-void TPicture::Replace(std::unique_ptr<TGraphic> loaded)
+void TPicture::Replace(const std::string& path, std::unique_ptr<TGraphic> loaded)
 {
     loaded->SetDecodeScale(loadScale_);
+    std::string heldPath = path;
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
+    path_ = std::move(heldPath);
     ++loads_;
     if (!events_)
         return;
@@ -57,6 +59,13 @@ void TPicture::Replace(std::unique_ptr<TGraphic> loaded)
             OnDecoded();
     };
     graphic_->StartDecoding(std::move(events));
+}
+
+void TPicture::Clear()
+{
+    graphic_.reset();
+    path_.clear();
+    ++loads_;
 }
 
 bool TPicture::IsDecoded() const

@@ -25,6 +25,10 @@ public:
     void LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
                       std::unique_ptr<TGraphic> loaded = {});
     TGraphic* Graphic() const { return graphic_.get(); }
+    // Holds no picture from now on (its decoding stops).
+    void Clear();
+    // The file the held picture was loaded from; empty when none is held.
+    const std::string& Path() const { return path_; }
     // Counts the loads that succeeded: a new value means a new picture object, even
     // where it took the place (and the address) of an old one.
     unsigned Loads() const { return loads_; }
@@ -40,9 +44,10 @@ public:
     std::function<void()> OnDecoded;
 
 private:
-    void Replace(std::unique_ptr<TGraphic> loaded);
+    void Replace(const std::string& path, std::unique_ptr<TGraphic> loaded);
 
     std::unique_ptr<TGraphic> graphic_;
+    std::string path_;
     std::optional<GraphicEvents> events_;
     int loadScale_ = 8;
     unsigned loads_ = 0;
