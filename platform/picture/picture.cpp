@@ -32,7 +32,8 @@ void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileB
                             std::unique_ptr<TGraphic> loaded)
 {
     std::unique_ptr<TGraphic> chosen = chooseClass(path);
-    if (loaded && typeid(*loaded) == typeid(*chosen))
+    const auto sameClass = [](const TGraphic& a, const TGraphic& b) { return typeid(a) == typeid(b); };
+    if (loaded && sameClass(*loaded, *chosen))
         chosen = std::move(loaded);
     else if (bytes)
         chosen->LoadFromBytes(std::move(bytes));
