@@ -1,11 +1,10 @@
 // The slideshow timer: re-arming on new values only, no ticks at interval 0 or
 // while disabled, the longest wait for huge intervals, and skipped ticks while a
-// modal window is open. Timings are checked as orderings and lower bounds, which
-// hold however late the event loop runs.
+// modal window is open. Timings are checked as orderings against marks set on
+// other timers, which hold however late the event loop runs.
 #include "platform/controls/t_timer.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
@@ -25,7 +24,6 @@ public:
     void Note(const QString& entry)
     {
         entries_ << entry;
-        times_ << clock_.elapsed();
     }
     void MarkAt(int milliseconds, const QString& entry)
     {
@@ -36,17 +34,10 @@ public:
         return QTest::qWaitFor([&] { return entries_.contains(entry); }, timeoutMs);
     }
     const QStringList& Entries() const { return entries_; }
-    qint64 TimeOf(const QString& entry) const { return times_.at(entries_.indexOf(entry)); }
     int Count(const QString& entry) const { return entries_.count(entry); }
 
 private:
-    QElapsedTimer clock_ = [] {
-        QElapsedTimer clock;
-        clock.start();
-        return clock;
-    }();
     QStringList entries_;
-    QList<qint64> times_;
 };
 
 }  // namespace
@@ -69,10 +60,11 @@ private slots:
         timer.SetEnabled(false);
         journal.Attach(timer, "tick");
         timer.SetInterval(100);
-        journal.Note("enabled");
+        // Set just before enabling, a little short of one interval.
+        journal.MarkAt(90, "mark");
         timer.SetEnabled(true);
         QVERIFY(journal.WaitFor("tick"));
-        QVERIFY(journal.TimeOf("tick") - journal.TimeOf("enabled") >= 100);
+        QCOMPARE(journal.Entries().mid(0, 2), QStringList({"mark", "tick"}));
     }
 
     void writingTheSameValueDoesNotRestart_data()
@@ -119,7 +111,6 @@ private slots:
         journal.MarkAt(450, "mark");
         QVERIFY(journal.WaitFor("tick"));
         QCOMPARE(journal.Entries().mid(0, 3), QStringList({"changed", "mark", "tick"}));
-        QVERIFY(journal.TimeOf("tick") - journal.TimeOf("changed") >= 300);
     }
 
     void disablingStopsTheTicks()
@@ -131,7 +122,9 @@ private slots:
         QVERIFY(journal.WaitFor("tick"));
         timer.SetEnabled(false);
         const int ticks = journal.Count("tick");
-        QTest::qWait(300);
+        // Ticks still armed would come before a mark six intervals on.
+        journal.MarkAt(300, "mark");
+        QVERIFY(journal.WaitFor("mark"));
         QCOMPARE(journal.Count("tick"), ticks);
     }
 
@@ -157,7 +150,8 @@ private slots:
         timer.SetEnabled(true);
         timer.SetInterval(interval);
         timer.SetEnabled(enabled);
-        QTest::qWait(300);
+        journal.MarkAt(300, "mark");
+        QVERIFY(journal.WaitFor("mark"));
         QCOMPARE(journal.Count("tick"), 0);
     }
 
@@ -178,7 +172,8 @@ private slots:
         TTimer timer;
         journal.Attach(timer, "tick");
         timer.SetInterval(20);
-        // Ten intervals pass while the thread is busy.
+        // Ten intervals pass while the thread is busy (the busy thread is what is
+        // tested, not a wait for something to happen).
         QThread::msleep(200);
         QCoreApplication::processEvents();
         QCOMPARE(journal.Count("tick"), 1);

@@ -13,6 +13,7 @@
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
+#include "tests/support/posted_events.h"
 #include "view/view_modes.h"
 
 #include <QtTest>
@@ -140,7 +141,9 @@ private:
         ModalCatcher catcher;
         button->click();
         catcher.waitForCount(expectedReports, 3000);
-        QTest::qWait(50);  // and nothing more
+        // And nothing more: the shown picture's decoding has ended and its news is taken.
+        if (!QTest::qWaitFor([&] { return !shown() || shown()->IsDecoded(); }, 30000) || !HandlePostedEvents())
+            QTest::qFail("the shown picture's decoding did not end", __FILE__, __LINE__);
         QStringList reports;
         for (int i = 0; i < catcher.count(); ++i)
             reports << catcher.at(i).text;
@@ -202,13 +205,13 @@ private slots:
         QVERIFY(waitUntilPrepared(listed[2]));
         window->ToolButton27->click();  // back onto 1: nothing before it
         QTRY_VERIFY(shown()->IsDecoded());
-        QTest::qWait(50);
+        QVERIFY(HandlePostedEvents());
         QCOMPARE(preparer().PreparedPath(), std::string());
 
         window->ToolButton25->click();
         window->ToolButton25->click();  // onto 3, the last
         QTRY_VERIFY(shown()->IsDecoded());
-        QTest::qWait(50);
+        QVERIFY(HandlePostedEvents());
         QCOMPARE(preparer().PreparedPath(), std::string());
         window->Timer1->SetInterval(300000);  // no tick during the test
         window->xpButton1->click();  // the slideshow's next tick wraps to 1
@@ -379,7 +382,7 @@ private slots:
                 WriteFileBytes(next, BytesOf("not a picture"));
             else if (!beforePreparing)
                 WriteFileBytes(next, damaged);
-            QTest::qWait(50);
+            QVERIFY(HandlePostedEvents());
             QCOMPARE(quiet.count(), 0);  // nothing before the step
         }
         if (report.contains("%1"))

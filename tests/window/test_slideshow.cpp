@@ -212,13 +212,16 @@ private slots:
         openFolderOf(2);
         window->Timer1->SetInterval(150);
         const int start = PictureIndex;
-        QElapsedTimer clock;
-        clock.start();
+        // A mark set just before the start, a little short of one delay, comes
+        // before the first tick.
+        bool marked = false;
+        QTimer::singleShot(140, Qt::PreciseTimer, this, [&] {
+            marked = true;
+            QCOMPARE(PictureIndex, start);
+        });
         window->xpButton1->click();
-        QTest::qWait(50);
-        QCOMPARE(PictureIndex, start);
         QTRY_VERIFY_WITH_TIMEOUT(PictureIndex != start, 5000);
-        QVERIFY(clock.elapsed() >= 140);
+        QVERIFY(marked);
         window->xpButton1->click();
     }
 
