@@ -31,31 +31,39 @@ void TImage::paintEvent(QPaintEvent* event)
         return;
     FollowPicture();
     bool final = false;
-    if (view_) {
-        QPainter painter(this);
-        final = view_(painter, event->rect());
-    } else {
-        // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
-        // also where the window is scaled for a high-density screen.
-        const qreal scale = devicePixelRatioF();
-        const QRect exposed = event->rect() & rect();
-        const QRect visible(QPoint(qFloor(exposed.x() * scale), qFloor(exposed.y() * scale)),
-                            QPoint(qCeil((exposed.right() + 1) * scale) - 1, qCeil((exposed.bottom() + 1) * scale) - 1));
-        QPainter painter(this);
-        painter.setClipRect(exposed);
-        painter.scale(1 / scale, 1 / scale);
-        // Qt is built without exceptions: nothing may leave this handler.
-        try {
-            graphic->Draw(painter, visible);
-        } catch (const Exception& failure) {
-            ReportLater(failure.message());
-        } catch (const std::bad_alloc&) {
-            ReportLater(EOutOfMemory().message());
-        }
-        final = DrawsFinalPixels();
+    // Qt is built without exceptions: nothing may leave this handler.
+    try {
+        final = draw(*graphic, event->rect());
+    } catch (const Exception& failure) {
+        ReportLater(failure.message());
+    } catch (const std::bad_alloc&) {
+        ReportLater(EOutOfMemory().message());
+    } catch (const std::exception& failure) {
+        ReportLater(failure.what());
     }
     if (painted_.Painted(*this, event->region(), final) && !failurePending_)
         emit PictureComplete();
+}
+
+// Draws the exposed part through the view, or unscaled; whether the pixels drawn
+// are final.
+bool TImage::draw(TGraphic& graphic, const QRect& exposedRect)
+{
+    if (view_) {
+        QPainter painter(this);
+        return view_(painter, exposedRect);
+    }
+    // Pictures are drawn in screen pixels, one picture pixel on one screen pixel,
+    // also where the window is scaled for a high-density screen.
+    const qreal scale = devicePixelRatioF();
+    const QRect exposed = exposedRect & rect();
+    const QRect visible(QPoint(qFloor(exposed.x() * scale), qFloor(exposed.y() * scale)),
+                        QPoint(qCeil((exposed.right() + 1) * scale) - 1, qCeil((exposed.bottom() + 1) * scale) - 1));
+    QPainter painter(this);
+    painter.setClipRect(exposed);
+    painter.scale(1 / scale, 1 / scale);
+    graphic.Draw(painter, visible);
+    return DrawsFinalPixels();
 }
 
 // The unscaled drawing shows a picture's final pixels once its decoding has ended.

@@ -53,6 +53,7 @@ private:
     void DecodingEnded();
     // Starts afresh when a new picture has been loaded since last looked.
     void FollowPicture();
+    bool draw(TGraphic& graphic, const QRect& exposed);
     bool DrawsFinalPixels() const;
 
     TPicture picture_;

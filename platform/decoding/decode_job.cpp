@@ -317,8 +317,15 @@ void DecodeJob::Announce(bool force)
     if (!force && now - lastAnnounced_ < kAnnounceEvery)
         return;
     lastAnnounced_ = now;
-    if (!changePending_.exchange(true) && onChange_)
+    if (changePending_.exchange(true) || !onChange_)
+        return;
+    // Called from libjpeg's progress monitor too: nothing may unwind through its C
+    // frames. An announcement lost to a failed allocation is made again by the next.
+    try {
         onChange_();
+    } catch (...) {
+        changePending_.store(false);
+    }
 }
 
 // Reading the scans of a progressive picture counts as its passes; the rows as the

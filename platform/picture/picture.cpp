@@ -1,8 +1,10 @@
 #include "platform/picture/picture.h"
 
+#include "platform/failures.h"
 #include "platform/files/file_bytes.h"
 #include "platform/picture/jpeg_image.h"
 
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -45,21 +47,42 @@ void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileB
 void TPicture::Replace(const std::string& path, std::unique_ptr<TGraphic> loaded)
 {
     loaded->SetDecodeScale(loadScale_);
+    // What can fail to allocate is made while the old picture still stands.
     std::string heldPath = path;
+    std::optional<GraphicEvents> events = events_;
+    if (events)
+        events->ended = [this, ended = std::move(events->ended)] {
+            if (ended)
+                ended();
+            if (OnDecoded)
+                OnDecoded();
+        };
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
     path_ = std::move(heldPath);
     ++loads_;
-    if (!events_)
+    if (!events)
         return;
-    GraphicEvents events = *events_;
-    events.ended = [this, ended = std::move(events.ended)] {
-        if (ended)
-            ended();
-        if (OnDecoded)
-            OnDecoded();
-    };
-    graphic_->StartDecoding(std::move(events));
+    // From here the new picture is held whatever happens, so the views that follow
+    // the held picture never keep the old one; a decoding that cannot start is
+    // reported as a decoding's failure is.
+    try {
+        graphic_->StartDecoding(std::move(*events));
+    } catch (const std::bad_alloc&) {
+        reportFailure(EOutOfMemory().message());
+    } catch (const Exception& failure) {
+        reportFailure(failure.message());
+    }
+}
+
+void TPicture::reportFailure(const std::string& message) noexcept
+{
+    try {
+        if (events_ && events_->failed)
+            events_->failed(message);
+    } catch (...) {
+        // Nothing is left to report it with.
+    }
 }
 
 void TPicture::Clear()

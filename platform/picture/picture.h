@@ -45,6 +45,7 @@ public:
 
 private:
     void Replace(const std::string& path, std::unique_ptr<TGraphic> loaded);
+    void reportFailure(const std::string& message) noexcept;
 
     std::unique_ptr<TGraphic> graphic_;
     std::string path_;

@@ -23,6 +23,23 @@ QImage Paint(TImage& control, const QRegion& region = QRegion())
     return target;
 }
 
+// A picture whose decoding cannot start for want of memory.
+class UnstartableGraphic : public TGraphic {
+public:
+    void LoadFromBytes(std::shared_ptr<const FileBytes>) override {}
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    void StartDecoding(GraphicEvents) override { throw std::bad_alloc(); }
+    void Draw(QPainter&, const QRect&) override {}
+};
+
+std::unique_ptr<TGraphic> ChooseClass(const std::string& path)
+{
+    if (path.ends_with(".unstartable"))
+        return std::make_unique<UnstartableGraphic>();
+    return std::make_unique<TJPEGImage>();
+}
+
 const TJPEGImage& ShownJpeg(TImage& control)
 {
     return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
@@ -39,6 +56,8 @@ private slots:
     void decodesOnceAcrossPaints();
     void reportsADecodingFailureOnceAfterThePaint();
     void dropsTheReportWhenTheControlIsGone();
+    void aViewThatFailsToDrawIsReported();
+    void aDecodingThatCannotStartStillReplacesThePicture();
 
 private:
     TempDir dir_;
@@ -137,6 +156,37 @@ void ImagePaintTest::dropsTheReportWhenTheControlIsGone()
     }
     QCoreApplication::sendPostedEvents();
     QCOMPARE(reports, 0);
+}
+
+void ImagePaintTest::aViewThatFailsToDrawIsReported()
+{
+    TImage control;
+    control.resize(16, 16);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+    control.Picture().LoadFromFile(dir_.Write("a.jpg", MakeJpeg({16, 16})));
+    control.SetView([](QPainter&, const QRect&) -> bool { throw std::bad_alloc(); });
+    Paint(control);
+    QTRY_COMPARE(reports, QStringList{QStringLiteral("Out of memory")});
+}
+
+// The old picture is gone before the new one starts decoding: when that start
+// fails, the new one is held all the same (views following the held picture
+// never keep the old one) and the failure is reported as a decoding's is.
+void ImagePaintTest::aDecodingThatCannotStartStillReplacesThePicture()
+{
+    TPicture::UseClasses(&ChooseClass);
+    TImage control;
+    control.resize(16, 16);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
+    control.Picture().LoadFromFile(dir_.Write("a.jpg", MakeJpeg({16, 16})));
+    const std::string path = dir_.Write("b.unstartable", Bytes{1, 2, 3});
+    control.Picture().LoadFromFile(path);
+    QVERIFY(dynamic_cast<UnstartableGraphic*>(control.Picture().Graphic()));
+    QCOMPARE(control.Picture().Path(), path);
+    QTRY_COMPARE(reports, QStringList{QStringLiteral("Out of memory")});
+    Paint(control);
 }
 
 QTEST_MAIN(ImagePaintTest)

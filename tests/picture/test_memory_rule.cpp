@@ -79,6 +79,7 @@ private slots:
     void theReserveGrowsWithTheMachine();
     void aDecodingCountsWhatItWillStillTake();
     void aDroppedDecodingCountsUntilItsThreadLetsGo();
+    void newsThatCannotBeToldLeavesTheDecodingWhole();
 
 private:
     TempDir dir_;
@@ -262,6 +263,28 @@ void MemoryRuleTest::aDroppedDecodingCountsUntilItsThreadLetsGo()
     QCOMPARE(ClaimedDecodingMemory(), before);
     QVERIFY(FitsDecodingMemory(kMiB));
     OverrideAvailableMemory(std::nullopt);
+}
+
+// News is told from within libjpeg's progress monitor: a failure to tell it (an
+// allocation, say) must not unwind through libjpeg, and the decoding goes on.
+void MemoryRuleTest::newsThatCannotBeToldLeavesTheDecodingWhole()
+{
+    constexpr int kWidth = 512, kHeight = 8192;
+    const auto bytes = std::make_shared<const FileBytes>(
+        ReadPictureFile(dir_.Write("progressive.jpg", MakeJpeg({kWidth, kHeight, JpegColors::Rgb, true}))));
+    const std::size_t bytesPerLine = BitmapBytesPerLine(kWidth, QImage::Format_RGB888);
+    const DecodeTarget target{AllocateBitmapMemory(kWidth, kHeight, QImage::Format_RGB888), kWidth, kHeight,
+                              bytesPerLine};
+    auto job = std::make_shared<DecodeJob>(bytes, DecodeSettings{}, target, 5 * kMiB);
+    int told = 0;
+    job->SetOnChange([&] {
+        ++told;
+        throw std::bad_alloc();
+    });
+    job->Run();
+    QVERIFY(told > 1);  // each failed announcement is made again
+    QVERIFY(job->IsFinished());
+    QCOMPARE(job->RowsDone(), kHeight);
 }
 
 QTEST_MAIN(MemoryRuleTest)
