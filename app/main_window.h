@@ -23,6 +23,7 @@ class TFormClient;
 class QFrame;
 class ViewModes;
 class StepDisplay;
+class PictureInformation;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
 
     // Actual size, fit to window, zoom, full screen; turning as the camera did.
     ViewModes* Views;
+    // The picture information panel (Ctrl+I).
+    PictureInformation* Information;
 
     // Event handlers.
     void FormCreate();

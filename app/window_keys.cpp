@@ -2,6 +2,7 @@
 
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "view/picture_information.h"
 #include "view/view_modes.h"
 #include "browse/step_to_end.h"
 #include "platform/controls/t_edit.h"
@@ -60,6 +61,7 @@ const std::vector<WindowKey>& WindowKeys()
          [](TfrmMain& w) { w.Views->ZoomIn(); }, true},
         {"ZoomOutKey", {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          [](TfrmMain& w) { w.Views->ZoomOut(); }, true},
+        {"InformationKey", {kInformationKey}, [](TfrmMain& w) { w.Information->Toggle(); }, true},
         // The view modes' other keys (F11, Ctrl+0, Ctrl+F, Ctrl+R; Escape in full
         // screen) live in view/view_mode_keys: no box takes them.
     };

@@ -1,5 +1,6 @@
 #include "view/picture_context_menu.h"
 
+#include "view/picture_information.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "view/zoom_steps.h"
@@ -23,6 +24,9 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours})
         action->setCheckable(true);
     ManagedColours->setChecked(true);
+    addSeparator();
+    PictureInformation = addAction(QStringLiteral("Picture information"));
+    PictureInformation->setCheckable(true);
     // The keys act through the windows' own key tables; the menu only shows them.
     for (QAction* action : actions())
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -32,6 +36,7 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     ZoomOut->setShortcut(kZoomOutKey);
     FullScreen->setShortcut(kFullScreenKey);
     TurnAsCamera->setShortcut(kTurnKey);
+    PictureInformation->setShortcut(kInformationKey);
     // Zoomed, neither size is checked.
     auto* sizes = new QActionGroup(this);
     sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

@@ -20,6 +20,8 @@ public:
     QAction* TurnAsCamera;
     // Pictures converted as their colour profiles say; the window acts on it.
     QAction* ManagedColours;
+    // Checked while the picture information panel is open; the panel acts on it.
+    QAction* PictureInformation;
 
     // Opens this menu on a right click (or the menu key) over `widget`.
     void AttachTo(QWidget* widget);

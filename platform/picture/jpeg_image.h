@@ -76,6 +76,8 @@ public:
     bool SameDecodingAs(const TJPEGImage& other) const;
     // The bytes' file and its state when they were read; none for an empty file.
     const FileIdentity& Identity() const;
+    // The file's bytes as loaded; null before a load.
+    const std::shared_ptr<const FileBytes>& FileData() const { return data_; }
     // The bitmap as it is, its repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const;
     // While a decoding at a larger scale is under way, the complete bitmap of the

@@ -25,7 +25,7 @@ void TPicture::LoadFromFile(const std::string& path)
 {
     std::unique_ptr<TGraphic> loaded = chooseClass(path);
     loaded->LoadFromFile(path);
-    Replace(std::move(loaded));
+    Replace(std::move(loaded), path);
 }
 
 void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
@@ -38,14 +38,16 @@ void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileB
         chosen->LoadFromBytes(std::move(bytes));
     else
         chosen->LoadFromFile(path);
-    Replace(std::move(chosen));
+    Replace(std::move(chosen), path);
 }
 
-void TPicture::Replace(std::unique_ptr<TGraphic> loaded)
+void TPicture::Replace(std::unique_ptr<TGraphic> loaded, const std::string& path)
 {
     loaded->SetDecodeScale(loadScale_);
+    std::string newPath = path;  // copied first: nothing below fails
     // The old picture goes first: its decoding stops before the new one starts.
     graphic_ = std::move(loaded);
+    path_ = std::move(newPath);
     ++loads_;
     if (!events_)
         return;

@@ -25,6 +25,8 @@ public:
     void LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
                       std::unique_ptr<TGraphic> loaded = {});
     TGraphic* Graphic() const { return graphic_.get(); }
+    // The path the held picture was loaded from.
+    const std::string& Path() const { return path_; }
     // Counts the loads that succeeded: a new value means a new picture object, even
     // where it took the place (and the address) of an old one.
     unsigned Loads() const { return loads_; }
@@ -40,9 +42,10 @@ public:
     std::function<void()> OnDecoded;
 
 private:
-    void Replace(std::unique_ptr<TGraphic> loaded);
+    void Replace(std::unique_ptr<TGraphic> loaded, const std::string& path);
 
     std::unique_ptr<TGraphic> graphic_;
+    std::string path_;
     std::optional<GraphicEvents> events_;
     int loadScale_ = 8;
     unsigned loads_ = 0;
