@@ -19,7 +19,6 @@ class PictureInformation : public QObject {
 public:
     PictureInformation(ViewModes& views, const PictureWindow& window);
 
-    bool IsOpen() const { return open_; }
     void SetOpen(bool open);
     void Toggle() { SetOpen(!open_); }
     // A display has put a new picture into the picture control.

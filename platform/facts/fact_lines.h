@@ -9,7 +9,6 @@
 struct FactLine {
     std::string label;
     std::string text;
-    bool operator==(const FactLine&) const = default;
 };
 
 // `path` is the picture file's (bytes, as the list holds it).
