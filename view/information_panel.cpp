@@ -8,7 +8,8 @@
 
 namespace {
 
-// Long folders and names are cut in their middle, whole in the tooltip.
+// Long folders and names are cut in their middle: the panel stays beside the
+// picture. (No tooltips: the window's controls have none.)
 constexpr int kTextWidth = 300;
 
 QString Decoded(const std::string& text)
@@ -20,10 +21,7 @@ QLabel* NewLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, kTextWidth);
-    label->setText(shown);
-    if (shown != text)
-        label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, kTextWidth));
     return label;
 }
 
@@ -54,7 +52,6 @@ InformationPanel::InformationPanel(QWidget* parent) : QFrame(parent)
     close_->setObjectName(QStringLiteral("InformationClose"));
     close_->setText(QStringLiteral("\u00D7"));
     close_->setAccessibleName(QStringLiteral("Close picture information"));
-    close_->setToolTip(QStringLiteral("Close (Ctrl+I)"));
     close_->setFocusPolicy(Qt::NoFocus);
     connect(close_, &QToolButton::clicked, this, &InformationPanel::CloseClicked);
     top->addWidget(title);
