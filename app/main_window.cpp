@@ -11,6 +11,7 @@
 #include "app/step_buttons.h"
 #include "view/full_screen_view.h"
 #include "view/picture_context_menu.h"
+#include "view/picture_information.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "app/window_keys.h"
@@ -95,6 +96,7 @@ TfrmMain::TfrmMain()
     resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
+    Information = new PictureInformation(*Views, PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
     nextPicture_ = std::make_unique<PicturePreparer>(*this);
     // Once the events of a change of view are through, the next picture follows it.
     connect(Views, &ViewModes::DrawingChanged, this, Guarded([this] { nextPicture_->ViewChanged(); }),
@@ -209,6 +211,8 @@ void TfrmMain::SetCaption(const std::string& caption)
     QString title = QFile::decodeName(QByteArray::fromStdString(caption));
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(title);
+    // Every display of a new picture ends with its caption.
+    Information->PictureChanged();
 }
 
 void TfrmMain::layoutCanvas(QSize canvas)

@@ -25,6 +25,7 @@ class ViewModes;
 class StepDisplay;
 class PictureCopy;
 class PictureTrash;
+class PictureInformation;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     PictureCopy* Copy;
     // The shown picture's file to the trash, and back.
     PictureTrash& Trash() { return *trash_; }
+    // The picture information panel (Ctrl+I).
+    PictureInformation* Information;
 
     // Event handlers.
     void FormCreate();

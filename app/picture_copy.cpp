@@ -31,7 +31,7 @@ void PictureCopy::CopyPicture()
     // Shown smaller, or still decoding: a decoding of its own at full size, off
     // the window's thread. A copy asked for again replaces it.
     auto picture = std::make_unique<TJPEGImage>();
-    picture->LoadFromBytes(shown->Bytes());
+    picture->LoadFromBytes(shown->FileData());
     fullSize_ = std::move(picture);
     GraphicEvents events;
     events.changed = [](const QRect&) {};

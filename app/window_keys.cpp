@@ -5,6 +5,7 @@
 #include "app/picture_copy.h"
 #include "app/picture_trash.h"
 #include "view/picture_command_keys.h"
+#include "view/picture_information.h"
 #include "view/view_modes.h"
 #include "browse/step_to_end.h"
 #include "platform/controls/t_edit.h"
@@ -67,6 +68,7 @@ const std::vector<WindowKey>& WindowKeys()
         {"CopyPathKey", {kCopyPathKey}, [](TfrmMain& w) { w.Copy->CopyPath(); }, true},
         {"TrashKey", {kTrashKey}, [](TfrmMain& w) { w.Trash().TrashShownPicture(); }, true},
         {"PutBackKey", {kPutBackKey}, [](TfrmMain& w) { w.Trash().PutBackLast(); }, true},
+        {"InformationKey", {kInformationKey}, [](TfrmMain& w) { w.Information->Toggle(); }, true},
         // The view modes' other keys (F11, Ctrl+0, Ctrl+F, Ctrl+R; Escape in full
         // screen) live in view/view_mode_keys: no box takes them.
     };

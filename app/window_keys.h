@@ -11,6 +11,7 @@
 //   Ctrl+Q                                exit
 //   +, =, Ctrl++, Ctrl+=                  zoom in, about the middle of the picture area
 //   -, Ctrl+-                             zoom out, likewise
+//   Ctrl+I                                picture information, open and closed
 //
 // They act wherever the focus is, the delay box and the counter box included,
 // with three exceptions: the focused slideshow button keeps Space and Return

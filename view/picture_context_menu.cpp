@@ -1,6 +1,7 @@
 #include "view/picture_context_menu.h"
 
 #include "view/picture_command_keys.h"
+#include "view/picture_information.h"
 #include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "view/zoom_steps.h"
@@ -22,11 +23,13 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     TurnAsCamera = addAction(QStringLiteral("Turn as the camera did"));
     ManagedColours = addAction(QStringLiteral("Colours as the picture's profile says"));
     addSeparator();
+    PictureInformation = addAction(QStringLiteral("Picture information"));
+    addSeparator();
     CopyPicture = addAction(QStringLiteral("Copy picture"));
     CopyPath = addAction(QStringLiteral("Copy path"));
     MoveToTrash = addAction(QStringLiteral("Move to trash"));
     PutBack = addAction(QStringLiteral("Put back from trash"));
-    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours})
+    for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours, PictureInformation})
         action->setCheckable(true);
     ManagedColours->setChecked(true);
     // The keys act through the windows' own key tables; the menu only shows them.
@@ -42,6 +45,7 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     CopyPath->setShortcut(kCopyPathKey);
     MoveToTrash->setShortcut(kTrashKey);
     PutBack->setShortcut(kPutBackKey);
+    PictureInformation->setShortcut(kInformationKey);
     // Zoomed, neither size is checked.
     auto* sizes = new QActionGroup(this);
     sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

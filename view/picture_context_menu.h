@@ -1,7 +1,7 @@
 #pragma once
 // The picture area's context menu: the zoom factor, the view modes, zooming,
-// turning as the camera did, colours as the picture's profile says, copying, and
-// moving to the trash and back. Its entries follow the view modes' state, whoever
+// turning as the camera did, colours as the picture's profile says, the picture
+// information panel, copying, and moving to the trash and back. Its entries follow the view modes' state, whoever
 // changed it, for the view the user looks at (the full screen's while it is on).
 #include <QMenu>
 
@@ -26,6 +26,8 @@ public:
     QAction* CopyPath;
     QAction* MoveToTrash;
     QAction* PutBack;
+    // Checked while the picture information panel is open; the panel acts on it.
+    QAction* PictureInformation;
 
     // Opens this menu on a right click (or the menu key) over `widget`.
     void AttachTo(QWidget* widget);

@@ -200,3 +200,16 @@ std::shared_ptr<const ColourProfile> ColourProfile::AdobeRgb()
     static const std::shared_ptr<const ColourProfile> adobe = BuiltIn(MakeAdobeRgb);
     return adobe;
 }
+
+std::string IccDescription(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty() || bytes.size() > ColourProfile::kMaxBytes)
+        return {};
+    try {
+        const LcmsContext context;
+        const LcmsProfile profile = OpenLcmsProfile(context, bytes);
+        return profile ? DescriptionOf(profile.get()) : std::string();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}

@@ -49,3 +49,7 @@ private:
     int intent_;
     std::string key_;
 };
+
+// An embedded profile's description, read by LittleCMS within its limits and without
+// the checks FromIcc makes; empty when LittleCMS refuses the bytes or there is none.
+std::string IccDescription(const std::vector<std::uint8_t>& bytes);

@@ -1,6 +1,7 @@
 #pragma once
 // How a JPEG picture is decoded for display, and the bitmap format that follows.
 #include "platform/decoding/colour_target.h"
+#include "platform/decoding/picture_colours.h"
 
 #include <QImage>
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-
-// What a picture says of its colours (see picture_colours.h).
-struct PictureColours {
-    // Its embedded ICC profile, whole; none when it has none or its chunks do not add up.
-    std::shared_ptr<const std::vector<std::uint8_t>> profile;
-    // No profile, but its EXIF names Adobe RGB (the camera file rules' option space).
-    bool adobeRgb = false;
-};
 
 struct DecodeSettings {
     // Format_RGB888, or Format_Indexed8 for libjpeg's 236-colour quantisation.

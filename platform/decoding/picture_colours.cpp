@@ -2,6 +2,7 @@
 
 #include "platform/colour/colour_profile.h"
 #include "platform/colour/exif_colour_space.h"
+#include "platform/decoding/decode_settings.h"
 #include "platform/decoding/jpeg_decompressor.h"
 
 #include <cstdlib>
@@ -32,6 +33,8 @@ std::size_t IccBytes(const jpeg_decompress_struct& info)
     return total;
 }
 
+}  // namespace
+
 const jpeg_marker_struct* ExifMarker(const jpeg_decompress_struct& info)
 {
     for (const jpeg_marker_struct* marker = info.marker_list; marker; marker = marker->next)
@@ -39,8 +42,6 @@ const jpeg_marker_struct* ExifMarker(const jpeg_decompress_struct& info)
             return marker;
     return nullptr;
 }
-
-}  // namespace
 
 void KeepColourMarkers(j_decompress_ptr info)
 {

@@ -74,10 +74,10 @@ public:
     // Read from the same state of the same file (device, inode, size, times), and
     // decoding to the same bitmap size and format.
     bool SameDecodingAs(const TJPEGImage& other) const;
-    // The file's bytes, shared; none before a load.
-    std::shared_ptr<const FileBytes> Bytes() const { return data_; }
     // The bytes' file and its state when they were read; none for an empty file.
     const FileIdentity& Identity() const;
+    // The file's bytes as loaded, shared; null before a load.
+    const std::shared_ptr<const FileBytes>& FileData() const { return data_; }
     // The bitmap as it is, its repeating rows not made yet (no cost).
     const QImage& BitmapSoFar() const;
     // While a decoding at a larger scale is under way, the complete bitmap of the

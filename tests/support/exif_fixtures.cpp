@@ -1,6 +1,8 @@
 #include "tests/support/exif_fixtures.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -83,4 +85,138 @@ Bytes ExifApp1(const ExifRecipe& recipe)
 std::size_t OrientationEntryOffset(const ExifRecipe& recipe)
 {
     return kExifHeader + kTiffHeader + 2 + static_cast<std::size_t>(recipe.entriesBefore) * kEntrySize;
+}
+
+namespace {
+
+enum : std::uint16_t { kAscii = 2, kShort = 3, kLong = 4, kRational = 5 };
+
+struct Field {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    Bytes value;  // in the file's byte order
+};
+
+// IFDs laid out one after the other from the end of the TIFF header, then the
+// values that do not fit an entry.
+class IfdLayout {
+public:
+    explicit IfdLayout(ByteOrder order) : order_(order) {}
+
+    Bytes Number(std::uint32_t value, int width) const
+    {
+        TiffWriter writer(order_);
+        writer.Put(value, width);
+        return writer.bytes;
+    }
+    Field Text(std::uint16_t tag, const std::string& text) const
+    {
+        Bytes value(text.begin(), text.end());
+        value.push_back(0);
+        return {tag, kAscii, static_cast<std::uint32_t>(value.size()), value};
+    }
+    Field Short(std::uint16_t tag, int value) const
+    {
+        return {tag, kShort, 1, Number(static_cast<std::uint32_t>(value), 2)};
+    }
+    Field Fractions(std::uint16_t tag, std::initializer_list<std::uint32_t> parts) const
+    {
+        Bytes value;
+        for (const std::uint32_t part : parts)
+            for (const unsigned char byte : Number(part, 4))
+                value.push_back(byte);
+        return {tag, kRational, static_cast<std::uint32_t>(parts.size() / 2), value};
+    }
+
+    static std::size_t Size(const std::vector<Field>& ifd) { return 2 + ifd.size() * kEntrySize + 4; }
+
+    // The IFDs in order; the first starts right after the TIFF header.
+    Bytes Write(const std::vector<std::vector<Field>>& ifds, std::size_t& valuesAt) const
+    {
+        std::size_t values = kTiffHeader;
+        for (const auto& ifd : ifds)
+            values += Size(ifd);
+        valuesAt = values;
+        TiffWriter tiff(order_);
+        Bytes area;
+        for (const auto& ifd : ifds) {
+            tiff.Put(static_cast<std::uint32_t>(ifd.size()), 2);
+            for (const Field& field : ifd) {
+                tiff.Put(field.tag, 2);
+                tiff.Put(field.type, 2);
+                tiff.Put(field.count, 4);
+                if (field.value.size() <= 4) {
+                    Bytes inEntry = field.value;
+                    inEntry.resize(4, 0);
+                    tiff.bytes.insert(tiff.bytes.end(), inEntry.begin(), inEntry.end());
+                } else {
+                    tiff.Put(static_cast<std::uint32_t>(values + area.size()), 4);
+                    area.insert(area.end(), field.value.begin(), field.value.end());
+                    if (area.size() % 2)
+                        area.push_back(0);
+                }
+            }
+            tiff.Put(0, 4);
+        }
+        tiff.bytes.insert(tiff.bytes.end(), area.begin(), area.end());
+        return tiff.bytes;
+    }
+
+private:
+    ByteOrder order_;
+};
+
+}  // namespace
+
+CameraExifBytes CameraExifApp1(const CameraExif& exif)
+{
+    const IfdLayout layout(exif.order);
+    std::vector<Field> shot;  // the EXIF IFD, tags in ascending order
+    if (exif.exposure[0])
+        shot.push_back(layout.Fractions(0x829A, {exif.exposure[0], exif.exposure[1]}));
+    if (exif.fNumber[0])
+        shot.push_back(layout.Fractions(0x829D, {exif.fNumber[0], exif.fNumber[1]}));
+    if (exif.iso)
+        shot.push_back(layout.Short(0x8827, exif.iso));
+    if (!exif.dateTaken.empty())
+        shot.push_back(layout.Text(0x9003, exif.dateTaken));
+    if (exif.focalLength[0])
+        shot.push_back(layout.Fractions(0x920A, {exif.focalLength[0], exif.focalLength[1]}));
+    if (exif.focalLength35)
+        shot.push_back(layout.Short(0xA405, exif.focalLength35));
+    if (!exif.lens.empty())
+        shot.push_back(layout.Text(0xA434, exif.lens));
+    std::vector<Field> gps;
+    if (exif.location) {
+        gps.push_back(layout.Text(0x0001, "N"));
+        gps.push_back(layout.Fractions(0x0002, {48, 1, 51, 1, 2400, 100}));
+        gps.push_back(layout.Text(0x0003, "E"));
+        gps.push_back(layout.Fractions(0x0004, {2, 1, 21, 1, 300, 100}));
+    }
+    std::vector<Field> first;  // IFD0
+    if (!exif.make.empty())
+        first.push_back(layout.Text(0x010F, exif.make));
+    if (!exif.model.empty())
+        first.push_back(layout.Text(0x0110, exif.model));
+    // The pointers to the EXIF and GPS IFDs, which follow IFD0 in that order.
+    const std::size_t pointers = exif.location ? 2 : 1;
+    const std::size_t shotAt = kTiffHeader + IfdLayout::Size(first) + pointers * kEntrySize;
+    first.push_back({0x8769, kLong, 1, layout.Number(static_cast<std::uint32_t>(shotAt), 4)});
+    if (exif.location)
+        first.push_back({0x8825, kLong, 1,
+                         layout.Number(static_cast<std::uint32_t>(shotAt + IfdLayout::Size(shot)), 4)});
+
+    TiffWriter header(exif.order);
+    header.bytes = BytesOf(std::string_view("Exif\0\0", kExifHeader));
+    header.bytes.push_back(exif.order == ByteOrder::Motorola ? 'M' : 'I');
+    header.bytes.push_back(header.bytes.back());
+    header.Put(42, 2);
+    header.Put(kTiffHeader, 4);
+    std::size_t valuesAt = 0;
+    const Bytes tiff = layout.Write(exif.location ? std::vector{first, shot, gps} : std::vector{first, shot},
+                                    valuesAt);
+    // Offsets count from the TIFF header's start.
+    header.bytes.insert(header.bytes.end(), tiff.begin(), tiff.end());
+    return {header.bytes, kExifHeader + valuesAt};
 }

@@ -170,6 +170,11 @@ Bytes MakeJpeg(const JpegRecipe& recipe)
         info.write_Adobe_marker = FALSE;
     jpeg_set_quality(&info, recipe.quality, TRUE);
     info.restart_interval = static_cast<unsigned int>(recipe.restartInterval);
+    if (recipe.samplingAcross > 0) {
+        info.comp_info[0].h_samp_factor = recipe.samplingAcross;
+        info.comp_info[0].v_samp_factor = recipe.samplingDown;
+    }
+    info.arith_code = recipe.arithmetic ? TRUE : FALSE;
 
     std::vector<jpeg_scan_info> script;
     if (recipe.progressive && recipe.scanCount > 0) {

@@ -39,6 +39,11 @@ struct JpegRecipe {
     Bytes app1 = {};  // when not empty, written as an APP1 marker with these contents
     Bytes icc = {};   // when not empty, embedded as the picture's ICC profile (APP2 chunks)
     QRgb solid = 0;   // JpegColors::Solid only
+    // The first component's sampling factors, the others' staying 1 x 1; 0 keeps
+    // libjpeg's default (2 x 2 for YCbCr and YCCK, 1 x 1 otherwise).
+    int samplingAcross = 0;
+    int samplingDown = 0;
+    bool arithmetic = false;  // arithmetic coding in place of Huffman's
 };
 
 Bytes MakeJpeg(const JpegRecipe& recipe);

@@ -127,7 +127,8 @@ private slots:
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(texts, (QStringList{"Zoom 100 %", "|", "Actual size", "Fit to window", "Zoom in", "Zoom out",
                                      "Full screen", "|", "Turn as the camera did",
-                                     "Colours as the picture's profile says"}));
+                                     "Colours as the picture's profile says", "|", "Picture information", "|",
+                                     "Copy picture", "Copy path", "Move to trash", "Put back from trash"}));
         QVERIFY(!menu().ZoomFactor->isEnabled());
         QCOMPARE(checks(), QStringLiteral("x---"));
         QCOMPARE(menu().FitToWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));

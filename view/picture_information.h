@@ -1,0 +1,42 @@
+#pragma once
+// The picture information panel (Ctrl+I, and the context menu's "Picture
+// information"): over the right edge of the picture area, or of the full screen
+// while that is on, it shows what the shown picture's file says of itself and
+// follows each new picture until closed. Facts are read only while it is open;
+// nothing of it is stored.
+#include "view/picture_window.h"
+
+#include <QKeySequence>
+#include <QObject>
+
+class InformationPanel;
+class ViewModes;
+
+inline const QKeySequence kInformationKey{Qt::CTRL | Qt::Key_I};
+
+class PictureInformation : public QObject {
+    Q_OBJECT
+public:
+    PictureInformation(ViewModes& views, const PictureWindow& window);
+
+    void SetOpen(bool open);
+    void Toggle() { SetOpen(!open_); }
+    // A display has put a new picture into the picture control.
+    void PictureChanged();
+
+    InformationPanel* Panel() const { return panel_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+    void place();
+    QWidget* host() const;
+
+    ViewModes& views_;
+    PictureWindow window_;
+    InformationPanel* panel_;
+    bool open_ = false;
+    unsigned shownLoad_ = 0;  // the picture control's load the panel shows; 0 for none yet
+};
