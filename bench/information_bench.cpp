@@ -46,20 +46,7 @@ std::vector<unsigned char> CameraPhoto()
     const icc_fixtures::Bytes profile = icc_fixtures::DisplayP3();
     icc.insert(icc.end(), profile.begin(), profile.end());
     InsertSegment(jpeg, 0xE2, icc);
-    CameraExif exif;
-    exif.make = "Canon";
-    exif.model = "Canon EOS R5";
-    exif.dateTaken = "2024:06:01 14:03:22";
-    exif.lens = "RF24-105mm F4 L IS USM";
-    exif.exposure[0] = 1;
-    exif.exposure[1] = 250;
-    exif.fNumber[0] = 28;
-    exif.fNumber[1] = 10;
-    exif.iso = 400;
-    exif.focalLength[0] = 50;
-    exif.focalLength[1] = 1;
-    exif.location = true;
-    InsertSegment(jpeg, 0xE1, CameraExifApp1(exif).app1);
+    InsertSegment(jpeg, 0xE1, CameraExifApp1(ACameraShot()).app1);
     return jpeg;
 }
 

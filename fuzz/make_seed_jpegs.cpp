@@ -48,23 +48,8 @@ int main(int argc, char** argv)
         WriteFileBytes(folder + "/" + name + ".jpg", MakeJpeg(recipe));
     // A camera's shot in both byte orders, its text and fractions past the IFDs,
     // for the picture information's reader.
-    CameraExif camera;
-    camera.make = "Canon";
-    camera.model = "Canon EOS R5";
-    camera.dateTaken = "2024:06:01 14:03:22";
-    camera.lens = "RF50mm F1.8 STM";
-    camera.exposure[0] = 1;
-    camera.exposure[1] = 125;
-    camera.fNumber[0] = 18;
-    camera.fNumber[1] = 10;
-    camera.iso = 200;
-    camera.focalLength[0] = 50;
-    camera.focalLength[1] = 1;
-    camera.focalLength35 = 50;
-    camera.location = true;
     for (const ByteOrder order : {ByteOrder::Intel, ByteOrder::Motorola}) {
-        camera.order = order;
-        const JpegRecipe recipe{.width = 24, .height = 16, .app1 = CameraExifApp1(camera).app1};
+        const JpegRecipe recipe{.width = 24, .height = 16, .app1 = CameraExifApp1(ACameraShot(order)).app1};
         WriteFileBytes(folder + "/exif-camera-" + (order == ByteOrder::Intel ? "intel" : "motorola") + ".jpg",
                        MakeJpeg(recipe));
     }

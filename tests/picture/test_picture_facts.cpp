@@ -35,24 +35,6 @@ JpegRecipe Sampled(int across, int down)
     return recipe;
 }
 
-CameraExif ACamera()
-{
-    CameraExif exif;
-    exif.make = "Canon";
-    exif.model = "Canon EOS R5";
-    exif.dateTaken = "2024:06:01 14:03:22";
-    exif.lens = "RF24-105mm F4 L IS USM";
-    exif.exposure[0] = 1;
-    exif.exposure[1] = 250;
-    exif.fNumber[0] = 28;
-    exif.fNumber[1] = 10;
-    exif.iso = 400;
-    exif.focalLength[0] = 50;
-    exif.focalLength[1] = 1;
-    exif.focalLength35 = 75;
-    exif.location = true;
-    return exif;
-}
 
 QString LineText(const std::vector<FactLine>& lines, const std::string& label)
 {
@@ -161,7 +143,7 @@ private slots:
     void cameraFields()
     {
         QFETCH(int, order);
-        CameraExif exif = ACamera();
+        CameraExif exif = ACameraShot();
         exif.order = static_cast<ByteOrder>(order);
         JpegRecipe recipe;
         recipe.app1 = CameraExifApp1(exif).app1;
@@ -207,7 +189,7 @@ private slots:
     // A block cut anywhere, or with its values' area gone, shows what is left whole.
     void brokenExif()
     {
-        const CameraExifBytes whole = CameraExifApp1(ACamera());
+        const CameraExifBytes whole = CameraExifApp1(ACameraShot());
         for (std::size_t size = 0; size < whole.app1.size(); size += 3) {
             JpegRecipe recipe;
             recipe.app1 = Truncated(whole.app1, size);
@@ -251,7 +233,7 @@ private slots:
     void cutShort()
     {
         JpegRecipe recipe;
-        recipe.app1 = CameraExifApp1(ACamera()).app1;
+        recipe.app1 = CameraExifApp1(ACameraShot()).app1;
         const Bytes jpeg = MakeJpeg(recipe);
         const std::size_t scan = ScanDataOffset(jpeg);
         for (std::size_t size = 0; size <= jpeg.size(); size += size < scan + 16 ? 1 : 97) {

@@ -220,3 +220,23 @@ CameraExifBytes CameraExifApp1(const CameraExif& exif)
     header.bytes.insert(header.bytes.end(), tiff.begin(), tiff.end());
     return {header.bytes, kExifHeader + valuesAt};
 }
+
+CameraExif ACameraShot(ByteOrder order)
+{
+    CameraExif exif;
+    exif.order = order;
+    exif.make = "Canon";
+    exif.model = "Canon EOS R5";
+    exif.dateTaken = "2024:06:01 14:03:22";
+    exif.lens = "RF24-105mm F4 L IS USM";
+    exif.exposure[0] = 1;
+    exif.exposure[1] = 250;
+    exif.fNumber[0] = 28;
+    exif.fNumber[1] = 10;
+    exif.iso = 400;
+    exif.focalLength[0] = 50;
+    exif.focalLength[1] = 1;
+    exif.focalLength35 = 75;
+    exif.location = true;
+    return exif;
+}

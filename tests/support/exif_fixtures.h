@@ -43,3 +43,7 @@ struct CameraExifBytes {
     std::size_t valuesAt = 0;  // where the values' area starts in app1
 };
 CameraExifBytes CameraExifApp1(const CameraExif& exif);
+
+// A shot with every field set: a Canon EOS R5 with its RF24-105mm lens, 1/250 s
+// at f/2.8, ISO 400, 50 mm (75 mm in 35 mm terms), with a location.
+CameraExif ACameraShot(ByteOrder order = ByteOrder::Intel);

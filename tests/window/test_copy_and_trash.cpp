@@ -12,7 +12,7 @@
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
-#include "tests/support/modal_catcher.h"
+#include "tests/support/key_press.h"
 #include "view/picture_context_menu.h"
 #include "view/view_modes.h"
 
@@ -43,21 +43,9 @@ private:
         return stat(path.c_str(), &info) == 0;
     }
 
-    // Presses a key where the focus is; returns the reports it opened.
     QStringList press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        ModalCatcher catcher;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-        QStringList texts;
-        for (int i = 0; i < catcher.count(); ++i)
-            texts << catcher.at(i).text;
-        if (!texts.isEmpty()) {
-            // A closed message box hands the activation back as the desktop would.
-            window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window.get()))
-                QTest::qFail("the window did not become active again", __FILE__, __LINE__);
-        }
-        return texts;
+        return PressCatchingReports(*window, key, modifiers);
     }
 
     // Position | counter | caption | the shown picture's file name.

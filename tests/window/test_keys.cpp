@@ -15,6 +15,7 @@
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_xp_button.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/key_press.h"
 #include "tests/support/open_dialog_driver.h"
 
 #include <QtTest>
@@ -43,22 +44,9 @@ private:
         QCOMPARE(QApplication::focusWidget(), control);
     }
 
-    // Presses a key on the focused control; returns the texts of the modal
-    // windows it opened (closed as they appear).
     QStringList press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        ModalCatcher catcher;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-        QStringList texts;
-        for (int i = 0; i < catcher.count(); ++i)
-            texts << catcher.at(i).text;
-        if (!texts.isEmpty()) {
-            // A closed message box hands the activation back as the desktop would.
-            window->activateWindow();
-            if (!QTest::qWaitForWindowActive(window.get()))
-                QTest::qFail("the window did not become active again", __FILE__, __LINE__);
-        }
-        return texts;
+        return PressCatchingReports(*window, key, modifiers);
     }
 
     // The position with the counter and caption the window shows for it.
