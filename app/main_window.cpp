@@ -11,6 +11,7 @@
 #include "view/view_modes.h"
 #include "app/window_keys.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "browse/picture_formats.h"
 #include "browse/picture_preparer.h"
 #include "browse/step_display.h"
@@ -96,6 +97,7 @@ TfrmMain::TfrmMain()
     connect(Views, &ViewModes::DrawingChanged, this, Guarded([this] { nextPicture_->ViewChanged(); }),
             Qt::QueuedConnection);
     steps_ = std::make_unique<StepDisplay>(*this);
+    follower_ = std::make_unique<FollowFolder>(*this);
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
     InstallViewModeKeys(*this, *Views);

@@ -23,6 +23,7 @@ class TFormClient;
 class QFrame;
 class ViewModes;
 class StepDisplay;
+class FollowFolder;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -77,8 +78,10 @@ public:
     int DecodeScaleFor(QSize header, int orientation) const override;
     DrawnForm DrawnFormFor(QSize header, int orientation) const override;
     QSize PictureShown(QSize header, int orientation) override;
+    QSize PictureShownAgain(QSize header, int orientation) override;
     bool SlideshowRunning() const override;
     PicturePreparer& NextPicture() override { return *nextPicture_; }
+    FollowFolder& ListFollower() override { return *follower_; }
     void RunLater(const std::function<void()>& command) override;
 
 protected:
@@ -96,6 +99,7 @@ private:
     QFrame* workspace_;
     std::unique_ptr<PicturePreparer> nextPicture_;
     std::unique_ptr<StepDisplay> steps_;
+    std::unique_ptr<FollowFolder> follower_;
     bool placed_ = false;
 };
 

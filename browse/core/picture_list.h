@@ -8,6 +8,10 @@ class TStringList {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     void Add(std::string path) { items_.push_back(std::move(path)); }
+    // At a 0-based index in 0 .. Count(); the entries from there move up one.
+    void Insert(int index, std::string path);
+    // Removes the entry at a 0-based index in 0 .. Count() - 1.
+    void Delete(int index);
     void Reserve(int count) { items_.reserve(static_cast<size_t>(count)); }
     void Clear() { items_.clear(); }
     // Fails with EStringListError for an index outside 0 .. Count() - 1.
