@@ -29,7 +29,11 @@ int FolderWatch::Watch(const std::string& folder, unsigned mask)
 void FolderWatch::Stop()
 {
     // Closing the descriptor ends its watches; their last records are not wanted.
-    delete notifier_;
+    // The notifier may be the one calling: it goes once its call is through.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+    }
     notifier_ = nullptr;
     if (descriptor_ >= 0)
         close(descriptor_);

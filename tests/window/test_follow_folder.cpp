@@ -12,6 +12,7 @@
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_tool_bar.h"
+#include "platform/controls/t_xp_button.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
@@ -254,6 +255,38 @@ private slots:
         QCOMPARE(caption(), then);
         QCOMPARE(PictureFiles->Strings(PictureIndex - 1), folder->FilePath(then.toStdString()));
         QCOMPARE(counter(), QString("%1 / 3").arg(PictureIndex));
+    }
+
+    // The slideshow's next tick shows the list as it is then: the picture added
+    // after the shown one comes next, not the one made ready before it came.
+    void slideshowStepsThroughTheListAsItIs()
+    {
+        makePictures("a.jpg c.jpg");
+        OpenPictureFile(*window, folder->FilePath("a.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->NextPicture().State() == DecodingState::Complete, kWait);
+        makePictures("b.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(counter(), QStringLiteral("1 / 3"), kWait);
+        window->xpButton1->click();
+        QTRY_COMPARE_WITH_TIMEOUT(caption(), QStringLiteral("b.jpg"), kWait);
+        window->xpButton1->click();
+    }
+
+    // The folder itself removed: its pictures leave the list as they go, the shown
+    // one stays, and the watch ends without a word.
+    void removedFolderEndsTheWatchQuietly()
+    {
+        makePictures("a.jpg b.jpg");
+        ModalCatcher catcher;
+        OpenPictureFile(*window, folder->FilePath("a.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kRed), kWait);
+        QVERIFY(QDir(QString::fromStdString(folder->Path())).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureFiles->Count(), 0, kWait);
+        QCOMPARE(caption(), QStringLiteral("a.jpg"));
+        QVERIFY(Near(shownColour(), kRed));
+        window->ToolButton25->click();
+        window->ToolButton27->click();
+        QCOMPARE(caption(), QStringLiteral("a.jpg"));
+        QCOMPARE(catcher.count(), 0);
     }
 
     // Named one by one, the files follow only themselves: their folder's other
