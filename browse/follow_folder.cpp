@@ -10,6 +10,8 @@
 #include "platform/controls/t_edit.h"
 #include "platform/failures.h"
 
+#include <QApplication>
+
 #include <sys/stat.h>
 
 #include <new>
@@ -31,12 +33,14 @@ FollowFolder::FollowFolder(BrowseWindow& window) : window_(window)
     ShownEntryLeft.reset();
     watch_.OnRecords = [this](const char* data, std::size_t size) { Heard(data, size); };
     settling_.OnSettled = [this](const std::string& path) { Settled(path); };
+    removals_.OnSettled = [this](const std::string& path) { RemovalSettled(path); };
 }
 
 void FollowFolder::Restart()
 {
     watch_.Stop();
     settling_.Clear();
+    removals_.Clear();
     folders_.clear();
     ShownEntryLeft.reset();
 }
@@ -74,13 +78,17 @@ void FollowFolder::Heard(const char* data, std::size_t size)
         bool listChanged = false;
         for (const FolderEvent& event : DecodeFolderEvents(data, size))
             listChanged |= HeardOf(event.watch, event.change, event.name);
-        if (!listChanged)
-            return;
-        window_.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
-        PrepareAgain(window_);
+        if (listChanged)
+            ListChanged();
     } catch (const Exception&) {
     } catch (const std::bad_alloc&) {
     }
+}
+
+void FollowFolder::ListChanged()
+{
+    window_.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    PrepareAgain(window_);
 }
 
 bool FollowFolder::HeardOf(int watch, FolderChange change, const std::string& name)
@@ -98,13 +106,15 @@ bool FollowFolder::HeardOf(int watch, FolderChange change, const std::string& na
         return false;
     }
     const std::string path = folder->second + name;
-    const FollowedList followed{*PictureFiles, PictureIndex, ShownEntryLeft};
     switch (change) {
     case FolderChange::Added:
         Written(path);  // a file that takes a name may replace the shown picture
-        return listFollows_ && IsRegularFile(path) && AddListedPicture(followed, path);
+        return listFollows_ && IsRegularFile(path) &&
+               AddListedPicture({*PictureFiles, PictureIndex, ShownEntryLeft}, path);
     case FolderChange::Removed:
-        return listFollows_ && RemoveListedPicture(followed, path);
+        if (listFollows_)
+            removals_.Heard(path);
+        return false;
     default:
         Written(path);
         return false;
@@ -131,6 +141,23 @@ void FollowFolder::Settled(const std::string& path)
         PrepareAgain(window_);
     } catch (const Exception&) {
         // A file that cannot be shown now leaves the picture shown as it was.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void FollowFolder::RemovalSettled(const std::string& path)
+{
+    try {
+        // The list stays as an open report or dialog found it: the removal waits.
+        if (QApplication::activeModalWidget()) {
+            removals_.Heard(path);
+            return;
+        }
+        if (IsRegularFile(path))
+            return;  // back under its name: saved anew
+        if (RemoveListedPicture({*PictureFiles, PictureIndex, ShownEntryLeft}, path))
+            ListChanged();
+    } catch (const Exception&) {
     } catch (const std::bad_alloc&) {
     }
 }

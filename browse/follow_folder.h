@@ -1,7 +1,8 @@
 #pragma once
 // The list and the shown picture follow the files on disk. A folder's listing
 // follows its folder: pictures added or removed there join or leave the list in
-// name order, the position staying on its picture. Files named one by one follow
+// name order (removed ones once their name has stayed free for a moment), the
+// position staying on its picture. Files named one by one follow
 // only themselves. Either way the shown picture's file, once its writes have
 // settled, is shown again in the view as it is, and a picture made ready ahead
 // whose file changed is made again. Where the kernel cannot watch, nothing follows.
@@ -33,6 +34,10 @@ public:
     // silence is well past the gaps of ordinary writers, and leaves room within
     // the half second a changed picture may take to show.
     static constexpr std::chrono::milliseconds kSettleTime{200};
+    // A removed picture leaves the list once its name has stayed free this long:
+    // many programs save by removing or renaming the old file, then writing anew,
+    // and the list and the position should not flicker meanwhile.
+    static constexpr std::chrono::milliseconds kRemovalTime{200};
 
 private:
     void Restart();
@@ -41,10 +46,13 @@ private:
     bool HeardOf(int watch, FolderChange change, const std::string& name);
     void Written(const std::string& path);
     void Settled(const std::string& path);
+    void RemovalSettled(const std::string& path);
+    void ListChanged();
 
     BrowseWindow& window_;
     FolderWatch watch_;
     SettlingFiles settling_{kSettleTime};
+    SettlingFiles removals_{kRemovalTime};
     // Watch descriptor to its folder's path part.
     std::map<int, std::string> folders_;
     bool listFollows_ = false;  // the list is a folder's listing

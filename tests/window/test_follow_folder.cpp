@@ -115,15 +115,16 @@ private slots:
 
     void rewrittenShownPictureShowsInTheSameView_data()
     {
-        QTest::addColumn<bool>("inPlace");
-        QTest::newRow("written in place") << true;
-        QTest::newRow("replaced by a rename") << false;
+        QTest::addColumn<QString>("save");
+        QTest::newRow("written in place") << "in place";
+        QTest::newRow("replaced by a rename") << "rename over";
+        QTest::newRow("old one renamed away, written anew") << "rename away";
     }
 
     // Zoomed and scrolled, the new pixels come in the same view at the same place.
     void rewrittenShownPictureShowsInTheSameView()
     {
-        QFETCH(bool, inPlace);
+        QFETCH(QString, save);
         const std::string path = folder->Write("a.jpg", solid(kRed, 1600, 1200));
         folder->Write("b.jpg", solid(kRed));
         ModalCatcher catcher;
@@ -139,10 +140,14 @@ private slots:
         const unsigned loads = window->Image1->Picture().Loads();
 
         const Bytes blue = solid(kBlue, 1600, 1200);
-        if (inPlace)
+        if (save == "in place") {
             writeInPlace(path, blue);
-        else
+        } else if (save == "rename over") {
             replaceByRename(path, blue);
+        } else {
+            QCOMPARE(std::rename(path.c_str(), (path + "~").c_str()), 0);
+            WriteFileBytes(path, blue);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kBlue), kWait);
         QVERIFY(window->Image1->Picture().Loads() > loads);
         QCOMPARE(window->Views->View(), WindowView::Zoomed);
