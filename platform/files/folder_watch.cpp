@@ -11,7 +11,9 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent) {}
 
 FolderWatch::~FolderWatch()
 {
-    Stop();
+    delete notifier_;
+    if (descriptor_ >= 0)
+        close(descriptor_);
 }
 
 int FolderWatch::Watch(const std::string& folder, unsigned mask)
@@ -23,21 +25,17 @@ int FolderWatch::Watch(const std::string& folder, unsigned mask)
         notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::Read);
     }
-    return inotify_add_watch(descriptor_, folder.empty() ? "." : folder.c_str(), mask);
+    const int watch = inotify_add_watch(descriptor_, folder.empty() ? "." : folder.c_str(), mask);
+    if (watch >= 0)
+        watches_.push_back(watch);
+    return watch;
 }
 
 void FolderWatch::Stop()
 {
-    // Closing the descriptor ends its watches; their last records are not wanted.
-    // The notifier may be the one calling: it goes once its call is through.
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_->deleteLater();
-    }
-    notifier_ = nullptr;
-    if (descriptor_ >= 0)
-        close(descriptor_);
-    descriptor_ = -1;
+    for (const int watch : watches_)
+        inotify_rm_watch(descriptor_, watch);
+    watches_.clear();
 }
 
 void FolderWatch::Read()
@@ -52,7 +50,5 @@ void FolderWatch::Read()
             return;
         if (OnRecords)
             OnRecords(buffer, static_cast<std::size_t>(size));
-        if (descriptor_ < 0)
-            return;  // stopped by what it heard
     }
 }

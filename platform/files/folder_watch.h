@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -20,7 +21,8 @@ public:
     // mask; returns the watch descriptor, or -1 when the kernel refuses (no
     // notifications there, its limits reached, the folder gone).
     int Watch(const std::string& folder, unsigned mask);
-    // Ends every watch.
+    // Ends every watch. Records of ended watches may still come, under their
+    // descriptors; a new watch never takes one of theirs.
     void Stop();
 
     // The inotify records read, handed over whole. It must not throw.
@@ -29,6 +31,8 @@ public:
 private:
     void Read();
 
+    // Kept open for the next watch, however many there are in a run.
     int descriptor_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    std::vector<int> watches_;
 };
