@@ -3,6 +3,7 @@
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
+#include "browse/core/list_follow.h"
 #include "browse/core/picture_list.h"
 #include "browse/open_picture_file.h"
 #include "browse/show_picture.h"
@@ -31,9 +32,8 @@ void TfrmMain::ToolButton25Click()
 
 void TfrmMain::ToolButton27Click()
 {
-    if (!CanStepPrevious(PictureIndex))
+    if (!StepBack(PictureIndex))
         return;
-    --PictureIndex;
     steps_->Show(StepDirection::Backward);
 }
 
@@ -50,6 +50,11 @@ BrowseWindow::DrawnForm TfrmMain::DrawnFormFor(QSize header, int orientation) co
 QSize TfrmMain::PictureShown(QSize header, int orientation)
 {
     return Views->PictureShown(header, orientation);
+}
+
+QSize TfrmMain::PictureShownAgain(QSize header, int orientation)
+{
+    return Views->PictureShownAgain(header, orientation);
 }
 
 bool TfrmMain::SlideshowRunning() const

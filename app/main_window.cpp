@@ -16,6 +16,7 @@
 #include "view/view_modes.h"
 #include "app/window_keys.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "browse/picture_formats.h"
 #include "browse/picture_preparer.h"
 #include "browse/step_display.h"
@@ -109,6 +110,7 @@ TfrmMain::TfrmMain()
     connect(menu.CopyPath, &QAction::triggered, this, Guarded([this] { Copy->CopyPath(); }));
     connect(menu.MoveToTrash, &QAction::triggered, this, Guarded([this] { trash_->TrashShownPicture(); }));
     connect(menu.PutBack, &QAction::triggered, this, Guarded([this] { trash_->PutBackLast(); }));
+    follower_ = std::make_unique<FollowFolder>(*this);
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
     InstallViewModeKeys(*this, *Views);

@@ -26,6 +26,7 @@ class StepDisplay;
 class PictureCopy;
 class PictureTrash;
 class PictureInformation;
+class FollowFolder;
 
 class TfrmMain : public QWidget, public BrowseWindow {
     Q_OBJECT
@@ -86,8 +87,10 @@ public:
     int DecodeScaleFor(QSize header, int orientation) const override;
     DrawnForm DrawnFormFor(QSize header, int orientation) const override;
     QSize PictureShown(QSize header, int orientation) override;
+    QSize PictureShownAgain(QSize header, int orientation) override;
     bool SlideshowRunning() const override;
     PicturePreparer& NextPicture() override { return *nextPicture_; }
+    FollowFolder& ListFollower() override { return *follower_; }
     void RunLater(const std::function<void()>& command) override;
 
 protected:
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<PicturePreparer> nextPicture_;
     std::unique_ptr<StepDisplay> steps_;
     std::unique_ptr<PictureTrash> trash_;
+    std::unique_ptr<FollowFolder> follower_;
     bool placed_ = false;
 };
 

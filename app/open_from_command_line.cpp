@@ -7,6 +7,7 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "browse/open_picture_file.h"
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
@@ -93,7 +94,9 @@ void OpenFolder(TfrmMain& window, std::string folder)
         ShowErrorReport("No pictures in folder \"" + shown + "\"");
         return;
     }
-    if (!BrowseFromFirstThatShows(window, std::move(listed)))
+    const bool showing = BrowseFromFirstThatShows(window, std::move(listed));
+    window.ListFollower().FollowListedFolder(folder);
+    if (!showing)
         ShowErrorReport("No picture in folder \"" + shown + "\" can be shown");
 }
 
@@ -109,6 +112,7 @@ void OpenFile(TfrmMain& window, const std::string& file)
         int32_t position = 0;
         FindPosition(listed, file, position);
         Browse(window, std::move(listed), position);
+        window.ListFollower().FollowListedFolder(SplitPath(file).folder);
     }
     ShowErrorReport(*failure);
 }
@@ -118,7 +122,9 @@ void OpenFiles(TfrmMain& window, const std::vector<std::string>& files)
     TStringList list;
     for (const std::string& file : files)
         list.Add(file);
-    if (!BrowseFromFirstThatShows(window, std::move(list)))
+    const bool showing = BrowseFromFirstThatShows(window, std::move(list));
+    window.ListFollower().FollowListedFiles();
+    if (!showing)
         ShowErrorReport("None of the pictures named on the command line can be shown");
 }
 

@@ -11,6 +11,7 @@ class TScrollBox;
 class TEdit;
 class PicturePreparer;
 class TOpenPictureDialog;
+class FollowFolder;
 
 class BrowseWindow {
 public:
@@ -36,9 +37,14 @@ public:
     // A display has put a new picture into the picture control; the picture area's
     // size for it in the current view.
     virtual QSize PictureShown(QSize header, int orientation) = 0;
+    // The same for the shown picture shown again after its file changed: the view
+    // keeps its place on it.
+    virtual QSize PictureShownAgain(QSize header, int orientation) = 0;
     virtual bool SlideshowRunning() const = 0;
     // The next picture, made ready ahead of need.
     virtual PicturePreparer& NextPicture() = 0;
+    // What keeps the list and the shown picture as the files on disk are.
+    virtual FollowFolder& ListFollower() = 0;
     // Runs the part of a command that goes on after its handler has returned; its
     // failure is reported as a handler's is.
     virtual void RunLater(const std::function<void()>& command) = 0;

@@ -4,6 +4,7 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/folder_listing.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
@@ -18,6 +19,8 @@ void OpenPictureFile(BrowseWindow& window, std::string file)
     PictureIndex = 0;
     const PathParts parts = SplitPath(file);
     window.SetCaption(parts.fileName);
+    // Watched before it is listed: nothing added meanwhile is missed.
+    window.ListFollower().FollowListedFolder(parts.folder);
     ListFolderPictures(parts.folder, *PictureFiles);
     FindPosition(*PictureFiles, file, PictureIndex);
     window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));

@@ -2,7 +2,9 @@
 
 #include "browse/browse_window.h"
 #include "browse/core/browse_rules.h"
+#include "browse/core/list_follow.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "browse/prepare_next.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
@@ -25,8 +27,10 @@ std::unique_ptr<TJPEGImage> StillReady(BrowseWindow& window, const std::string& 
     return prepared;
 }
 
+enum class Shown { Anew, Again };
+
 void Show(BrowseWindow& window, const std::string& path, std::shared_ptr<const FileBytes> bytes,
-          std::unique_ptr<TJPEGImage> picture)
+          std::unique_ptr<TJPEGImage> picture, Shown shown = Shown::Anew)
 {
     // The view modes choose the scale the picture decodes at and the area's size.
     const QSize size(picture->Width(), picture->Height());
@@ -35,9 +39,21 @@ void Show(BrowseWindow& window, const std::string& path, std::shared_ptr<const F
     image.Picture().SetLoadScale(window.DecodeScaleFor(size, orientation));
     image.Picture().LoadFromFile(path, std::move(bytes), std::move(picture));
     image.update();
-    const QSize box = window.PictureShown(size, orientation);
+    window.ListFollower().Shown(path);
+    const QSize box = shown == Shown::Anew ? window.PictureShown(size, orientation)
+                                           : window.PictureShownAgain(size, orientation);
     window.PictureArea().SetWidth(box.width());
     window.PictureArea().SetHeight(box.height());
+}
+
+void ReadAndShow(BrowseWindow& window, const std::string& path, Shown shown)
+{
+    // One read for the probe and the picture: the probe reads the header for the
+    // size and, when the path chooses a JPEG picture, is that picture.
+    auto bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
+    auto probe = std::make_unique<TJPEGImage>();
+    probe->LoadFromBytes(bytes);
+    Show(window, path, std::move(bytes), std::move(probe), shown);
 }
 
 }  // namespace
@@ -48,16 +64,17 @@ void ShowPicture(BrowseWindow& window, const std::string& path)
         Show(window, path, nullptr, std::move(prepared));
         return;
     }
-    // One read for the probe and the picture: the probe reads the header for the
-    // size and, when the path chooses a JPEG picture, is that picture.
-    auto bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
-    auto probe = std::make_unique<TJPEGImage>();
-    probe->LoadFromBytes(bytes);
-    Show(window, path, std::move(bytes), std::move(probe));
+    ReadAndShow(window, path, Shown::Anew);
+}
+
+void ShowPictureAgain(BrowseWindow& window, const std::string& path)
+{
+    ReadAndShow(window, path, Shown::Again);
 }
 
 void ShowCurrentPicture(BrowseWindow& window, StepDirection onward)
 {
+    ShownEntryLeft.reset();
     const std::string entry = EntryAt(*PictureFiles, PictureIndex);
     ShowPicture(window, entry);
     window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));

@@ -1,5 +1,6 @@
 #include "browse/step_to_end.h"
 
+#include "browse/core/list_follow.h"
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
 
@@ -9,7 +10,8 @@ namespace {
 
 void StepTo(BrowseWindow& window, int32_t position, StepDirection onward)
 {
-    if (PictureFiles->Count() == 0 || PictureIndex == position)
+    // From a picture that left the list, even the position itself is a step.
+    if (PictureFiles->Count() == 0 || (PictureIndex == position && !ShownEntryHasLeft(PictureIndex)))
         return;
     PictureIndex = position;
     ShowCurrentPicture(window, onward);

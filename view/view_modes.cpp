@@ -354,11 +354,21 @@ int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 
 QSize ViewModes::PictureShown(QSize header, int orientation)
 {
+    return pictureShown(header, orientation, true);
+}
+
+QSize ViewModes::PictureShownAgain(QSize header, int orientation)
+{
+    return pictureShown(header, orientation, false);
+}
+
+QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
+{
     pictureShown_ = true;
     header_ = header;
     orientation_ = orientation;
     decodeScale_ = DecodeScaleFor(header, orientation);
-    showPictureInViews(true);
+    showPictureInViews(newPicture);
     return boxSize();
 }
 

@@ -64,6 +64,9 @@ public:
     // A display has put a new picture into Image1. Returns the size the picture
     // area takes for it in the current view (screen pixels).
     QSize PictureShown(QSize header, int orientation);
+    // The shown picture's file was shown again after it changed on disk: the same
+    // as PictureShown, but the views keep their place on it.
+    QSize PictureShownAgain(QSize header, int orientation);
 
     // The turn the views give the shown picture: its tag's, or 1 when turning is off.
     int ShownOrientation() const;
@@ -106,6 +109,7 @@ private:
     double fullScreenZoom() const;
     void layOut();
     void place();
+    QSize pictureShown(QSize header, int orientation, bool newPicture);
     void showPictureInViews(bool newPicture);
     void zoomSteps(int steps, std::optional<QPoint> at);
     void zoomWindow(double to, std::optional<QPoint> at);

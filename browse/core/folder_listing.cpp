@@ -34,6 +34,18 @@ bool isRegularFile(DIR* dir, const dirent* entry)
     return fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+// x and y from byte `from` on, ASCII letters taken as capitals.
+int compareCapitalsFrom(size_t from, std::string_view x, std::string_view y)
+{
+    for (size_t i = from; i < x.size() && i < y.size(); ++i) {
+        const auto p = static_cast<unsigned char>(upperAscii(x[i]));
+        const auto q = static_cast<unsigned char>(upperAscii(y[i]));
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
 // The names found, kept in one flat buffer, each with its first 16 bytes as sort
 // key (capital letters, big-endian): sorting a large folder then compares two
 // integers for nearly every pair, and never allocates.
@@ -83,18 +95,6 @@ private:
         return std::string_view(names_).substr(entry.offset, entry.size);
     }
 
-    // x and y from byte `from` on, ASCII letters taken as capitals.
-    static int compareCapitalsFrom(size_t from, std::string_view x, std::string_view y)
-    {
-        for (size_t i = from; i < x.size() && i < y.size(); ++i) {
-            const auto p = static_cast<unsigned char>(upperAscii(x[i]));
-            const auto q = static_cast<unsigned char>(upperAscii(y[i]));
-            if (p != q)
-                return p < q ? -1 : 1;
-        }
-        return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
-    }
-
     std::string names_;
     std::vector<Entry> entries_;
 };
@@ -107,6 +107,13 @@ bool IsListedPictureName(std::string_view name)
         return false;
     const size_t dot = name.rfind('.');
     return dot != std::string_view::npos && IsJpegExtension(name.substr(dot + 1));
+}
+
+bool ListedBefore(std::string_view a, std::string_view b)
+{
+    if (const int order = compareCapitalsFrom(0, a, b))
+        return order < 0;
+    return a < b;
 }
 
 void ListFolderPictures(const std::string& folder, TStringList& into)

@@ -17,3 +17,6 @@ void ListFolderPictures(const std::string& folder, TStringList& into);
 // ignored, and is not hidden.
 bool IsListedPictureName(std::string_view name);
 
+// The listing's name order: true when a comes before b. Full paths of one folder
+// compare as their names do.
+bool ListedBefore(std::string_view a, std::string_view b);

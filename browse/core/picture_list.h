@@ -10,7 +10,8 @@ public:
     void Add(std::string path) { items_.push_back(std::move(path)); }
     void Reserve(int count) { items_.reserve(static_cast<size_t>(count)); }
     void Clear() { items_.clear(); }
-    // Fail with EStringListError for an index outside 0 .. Count() (Insert) or
+    // At a 0-based index (the entries from there move up one), and removing one;
+    // fail with EStringListError for an index outside 0 .. Count() (Insert) or
     // 0 .. Count() - 1 (Delete).
     void Insert(int index, std::string path);
     void Delete(int index);

@@ -376,15 +376,17 @@ private slots:
             QTRY_VERIFY(shown()->IsDecoded());
             QTRY_COMPARE(preparer().PreparedPath(), next);
             QTRY_VERIFY(preparer().State() == DecodingState::Complete || preparer().State() == DecodingState::Failed);
-            if (fault == "removed")
-                QCOMPARE(std::remove(next.c_str()), 0);
-            else if (fault == "text")
+            if (fault == "text")
                 WriteFileBytes(next, BytesOf("not a picture"));
-            else if (!beforePreparing)
+            else if (fault != "removed" && !beforePreparing)
                 WriteFileBytes(next, damaged);
             QVERIFY(HandlePostedEvents());
             QCOMPARE(quiet.count(), 0);  // nothing before the step
         }
+        // Removed just before the step, before the folder's news of it can take it
+        // out of the list.
+        if (fault == "removed")
+            QCOMPARE(std::remove(next.c_str()), 0);
         if (report.contains("%1"))
             report = report.arg(QString::fromStdString(next));
         QCOMPARE(clickCatching(window->ToolButton25, 1), QStringList{report});
