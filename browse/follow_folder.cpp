@@ -8,6 +8,7 @@
 #include "browse/prepare_next.h"
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
+#include "platform/controls/t_image.h"
 #include "platform/failures.h"
 
 #include <QApplication>
@@ -129,14 +130,14 @@ void FollowFolder::Written(const std::string& path)
         next.Want(std::nullopt, next.Onward());
         settling_.Heard(path);
     }
-    if (path == shown_)
+    if (path == window_.PictureControl().Picture().Path())
         settling_.Heard(path);
 }
 
 void FollowFolder::Settled(const std::string& path)
 {
     try {
-        if (path == shown_)
+        if (path == window_.PictureControl().Picture().Path())
             ShowPictureAgain(window_, path);
         PrepareAgain(window_);
     } catch (const Exception&) {

@@ -26,8 +26,6 @@ public:
     void FollowListedFolder(const std::string& folder);
     // The list is now the files it names, in an order of their own.
     void FollowListedFiles();
-    // A display put the picture file at path into the picture control.
-    void Shown(const std::string& path) { shown_ = path; }
 
     // Quiet time after a picture's last write before it is read again. A writer
     // may write in many steps and even close and reopen the file; 200 ms of
@@ -56,5 +54,4 @@ private:
     // Watch descriptor to its folder's path part.
     std::map<int, std::string> folders_;
     bool listFollows_ = false;  // the list is a folder's listing
-    std::string shown_;
 };

@@ -4,7 +4,6 @@
 #include "browse/core/browse_rules.h"
 #include "browse/core/list_follow.h"
 #include "browse/core/picture_list.h"
-#include "browse/follow_folder.h"
 #include "browse/prepare_next.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
@@ -39,7 +38,6 @@ void Show(BrowseWindow& window, const std::string& path, std::shared_ptr<const F
     image.Picture().SetLoadScale(window.DecodeScaleFor(size, orientation));
     image.Picture().LoadFromFile(path, std::move(bytes), std::move(picture));
     image.update();
-    window.ListFollower().Shown(path);
     const QSize box = shown == Shown::Anew ? window.PictureShown(size, orientation)
                                            : window.PictureShownAgain(size, orientation);
     window.PictureArea().SetWidth(box.width());
