@@ -111,6 +111,12 @@ TfrmMain::TfrmMain()
     connect(menu.MoveToTrash, &QAction::triggered, this, Guarded([this] { trash_->TrashShownPicture(); }));
     connect(menu.PutBack, &QAction::triggered, this, Guarded([this] { trash_->PutBackLast(); }));
     follower_ = std::make_unique<FollowFolder>(*this);
+    // The folder's watch goes first: the picture made ready ahead is read after it
+    // is set, so a change to its file is heard.
+    Image1->Picture().OnDecoded = [this] {
+        follower_->ShownDecoded();
+        nextPicture_->ShownDecoded();
+    };
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
     InstallViewModeKeys(*this, *Views);
@@ -125,6 +131,7 @@ TfrmMain::TfrmMain()
 
 TfrmMain::~TfrmMain()
 {
+    Image1->Picture().OnDecoded = nullptr;
     delete Icons;
 }
 

@@ -87,15 +87,17 @@ void OpenFolder(TfrmMain& window, std::string folder)
 {
     if (!folder.ends_with('/'))
         folder += '/';
+    // Followed from before it is listed: nothing added meanwhile is missed.
+    window.ListFollower().FollowListedFolder(folder);
     TStringList listed;
     ListFolderPictures(folder, listed);
     const std::string shown = WithoutTrailingSlash(folder);
     if (listed.Count() == 0) {
+        window.ListFollower().StopFollowing();
         ShowErrorReport("No pictures in folder \"" + shown + "\"");
         return;
     }
     const bool showing = BrowseFromFirstThatShows(window, std::move(listed));
-    window.ListFollower().FollowListedFolder(folder);
     if (!showing)
         ShowErrorReport("No picture in folder \"" + shown + "\" can be shown");
 }
@@ -106,13 +108,16 @@ void OpenFile(TfrmMain& window, const std::string& file)
     if (!failure)
         return;
     // Its folder is there to browse all the same, from where the file would be.
+    const std::string folder = SplitPath(file).folder;
+    window.ListFollower().FollowListedFolder(folder);
     TStringList listed;
-    ListFolderPictures(SplitPath(file).folder, listed);
+    ListFolderPictures(folder, listed);
     if (listed.Count() > 0) {
         int32_t position = 0;
         FindPosition(listed, file, position);
         Browse(window, std::move(listed), position);
-        window.ListFollower().FollowListedFolder(SplitPath(file).folder);
+    } else {
+        window.ListFollower().StopFollowing();
     }
     ShowErrorReport(*failure);
 }

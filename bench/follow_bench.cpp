@@ -9,11 +9,14 @@
 #include "timing.h"
 
 #include "app/main_window.h"
+#include "browse/core/folder_events.h"
 #include "browse/core/picture_list.h"
 #include "browse/follow_folder.h"
 #include "browse/open_picture_file.h"
 #include "platform/controls/t_edit.h"
+#include "browse/picture_preparer.h"
 #include "platform/controls/t_image.h"
+#include "platform/files/folder_watch.h"
 #include "platform/picture/jpeg_image.h"
 
 #include <QCoreApplication>
@@ -140,8 +143,11 @@ int AddedPicture(TfrmMain& window, int files, int rounds)
     return median <= kCounterLimit ? 0 : 1;
 }
 
-// The open command's time on the folder, and the part of it its watch takes (the
-// same call the open makes): the open without it is the difference.
+// Opening a picture of the folder to the picture decoded (its first frame), and
+// the part of it that following takes there (the same call the open makes: it
+// reads the folder's change time and puts the watch off): the open without
+// following is the difference. The watch itself is set after the first frame, on
+// an idle window; its time is shown apart.
 int WatchedLargeFolder(TfrmMain& window, int files, int rounds)
 {
     ScratchFolder folder;
@@ -150,25 +156,36 @@ int WatchedLargeFolder(TfrmMain& window, int files, int rounds)
         return 1;
     const std::string opened = folder.FilePath("IMG_000000.jpg");
     const std::string listed = folder.FilePath("");
-    std::vector<double> open, watch;
+    const TPicture& shown = window.Image1->Picture();
+    // Made ready once the watch is set: the follower's call is posted first.
+    const auto watchSet = [&] { return window.NextPicture().State() == DecodingState::Complete; };
+    std::vector<double> open, follow, watch;
     long residentBefore = 0, residentAfter = 0;
     for (int round = 0; round < rounds; ++round) {
-        open.push_back(MillisecondsOf([&] { OpenPictureFile(window, opened); }));
+        open.push_back(MillisecondsOf([&] {
+            OpenPictureFile(window, opened);
+            RunUntil([&] { return shown.IsDecoded(); });
+        }));
         residentBefore = ResidentKiB();
-        watch.push_back(MillisecondsOf([&] { window.ListFollower().FollowListedFolder(listed); }));
+        if (!RunUntil(watchSet))
+            return 1;
         residentAfter = ResidentKiB();
-        RunUntil([] { return true; });
+        // Its watch, put off again, is dropped by the next open.
+        follow.push_back(MillisecondsOf([&] { window.ListFollower().FollowListedFolder(listed); }));
+        FolderWatch alone;
+        watch.push_back(MillisecondsOf([&] { alone.Watch(listed, FolderWatchMask()); }));
     }
     std::printf("opening a picture of a folder of %d (%d listed):\n", files, PictureFiles->Count());
-    PrintSpread("open, with the watch", open);
-    PrintSpread("the watch alone", watch);
+    PrintSpread("open to the picture decoded, following", open);
+    PrintSpread("following's part of it", follow);
+    PrintSpread("the watch, set after the first frame", watch);
     const double with = SpreadOf(open).median;
-    const double ratio = with / (with - SpreadOf(watch).median);
-    std::printf("  open with / without the watch: %.3fx, target <= %.2fx: %s\n", ratio, kWatchLimit,
+    const double ratio = with / (with - SpreadOf(follow).median);
+    std::printf("  open with / without following: %.3fx, target <= %.2fx: %s\n", ratio, kWatchLimit,
                 ratio <= kWatchLimit ? "met" : "MISSED");
     const double memory = double(residentAfter) / double(residentBefore);
     std::printf("  resident memory with / without the watch: %ld / %ld KiB = %.3fx, target <= %.2fx: %s\n"
-                "  (the kernel keeps the one watch, outside the process)\n",
+                "  (the kernel keeps the watch, outside the process)\n",
                 residentAfter, residentBefore, memory, kWatchLimit, memory <= kWatchLimit ? "met" : "MISSED");
     return ratio <= kWatchLimit && memory <= kWatchLimit ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "browse/browse_window.h"
 #include "browse/core/browse_rules.h"
+#include "browse/core/folder_listing.h"
 #include "browse/core/list_follow.h"
 #include "browse/core/picture_list.h"
 #include "browse/picture_preparer.h"
@@ -9,7 +10,9 @@
 #include "browse/show_picture.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
+#include "platform/decoding/background_work.h"
 #include "platform/failures.h"
+#include "platform/files/change_time.h"
 
 #include <QApplication>
 
@@ -17,6 +20,7 @@
 
 #include <new>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -29,7 +33,7 @@ bool IsRegularFile(const std::string& path)
 
 }  // namespace
 
-FollowFolder::FollowFolder(BrowseWindow& window) : window_(window)
+FollowFolder::FollowFolder(BrowseWindow& window) : window_(window), self_(std::make_shared<FollowFolder*>(this))
 {
     ShownEntryLeft.reset();
     watch_.OnRecords = [this](const char* data, std::size_t size) { Heard(data, size); };
@@ -37,12 +41,16 @@ FollowFolder::FollowFolder(BrowseWindow& window) : window_(window)
     removals_.OnSettled = [this](const std::string& path) { RemovalSettled(path); };
 }
 
-void FollowFolder::Restart()
+void FollowFolder::StopFollowing()
 {
     watch_.Stop();
     settling_.Clear();
     removals_.Clear();
     folders_.clear();
+    listFollows_ = false;
+    listedFolder_.clear();
+    waiting_.reset();
+    ++generation_;
     ShownEntryLeft.reset();
 }
 
@@ -55,20 +63,101 @@ void FollowFolder::Watch(const std::string& folder)
 
 void FollowFolder::FollowListedFolder(const std::string& folder)
 {
-    Restart();
+    StopFollowing();
     listFollows_ = true;
-    Watch(folder);
+    listedFolder_ = folder;
+    // Read before the listing: a change from here on moves the folder's change time.
+    waiting_ = WaitingWatch{folder, ChangeTimeOf(folder), SurelyBeforeNow()};
+    ShownDecoded();
 }
 
 void FollowFolder::FollowListedFiles()
 {
-    Restart();
-    listFollows_ = false;
+    StopFollowing();
     std::set<std::string> folders;
     for (int i = 0; i < PictureFiles->Count(); ++i)
         folders.insert(SplitPath(PictureFiles->Strings(i)).folder);
     for (const std::string& folder : folders)
         Watch(folder);
+}
+
+void FollowFolder::ShownDecoded()
+{
+    if (!waiting_ || !window_.PictureControl().Picture().IsDecoded())
+        return;
+    if (!OpenWindowMailbox().empty()) {
+        SetWaitingWatch();
+        return;
+    }
+    // After the shown picture's paint, as the picture made ready ahead is.
+    PostToWindow([self = std::weak_ptr<FollowFolder*>(self_), generation = generation_] {
+        if (const std::shared_ptr<FollowFolder*> alive = self.lock())
+            if ((*alive)->generation_ == generation)
+                (*alive)->SetWaitingWatch();
+    });
+}
+
+void FollowFolder::SetWaitingWatch()
+{
+    // A picture shown since the call was posted goes first again.
+    if (!waiting_ || !window_.PictureControl().Picture().IsDecoded())
+        return;
+    const WaitingWatch waiting = std::move(*waiting_);
+    waiting_.reset();
+    try {
+        Watch(waiting.folder);
+        // What changed before the watch went unheard. A change time this close to
+        // the first reading may hide a later change made within the same tick.
+        const std::string& shown = window_.PictureControl().Picture().Path();
+        if (const std::optional<std::int64_t> changed = ChangeTimeOf(shown); !shown.empty() && changed &&
+                                                                             *changed >= waiting.since)
+            Written(shown);
+        const std::optional<std::int64_t> folderChanged = ChangeTimeOf(waiting.folder);
+        if ((folderChanged != waiting.folderChanged || (folderChanged && *folderChanged >= waiting.since)) &&
+            ListAgain(waiting.folder))
+            ListChanged();
+    } catch (const Exception&) {
+        // The list stays as listed.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Changes went unheard: the shown and the prepared pictures are read again once
+// settled, and the folder is listed again.
+bool FollowFolder::CatchUp()
+{
+    const std::string prepared = window_.NextPicture().PreparedPath();
+    if (!prepared.empty())
+        Written(prepared);
+    if (const std::string& shown = window_.PictureControl().Picture().Path(); !shown.empty())
+        Written(shown);
+    return listFollows_ && ListAgain(listedFolder_);
+}
+
+// Pictures listed now and not before join the list; those gone leave it as
+// removals heard do, once their names have stayed free.
+bool FollowFolder::ListAgain(const std::string& folder)
+{
+    TStringList listed;
+    ListFolderPictures(folder, listed);
+    std::set<std::string> now;
+    for (int i = 0; i < listed.Count(); ++i)
+        now.insert(listed.Strings(i));
+    std::set<std::string> before;
+    std::vector<std::string> gone;
+    for (int i = 0; i < PictureFiles->Count(); ++i) {
+        const std::string& path = PictureFiles->Strings(i);
+        before.insert(path);
+        if (!now.contains(path))
+            gone.push_back(path);
+    }
+    for (const std::string& path : gone)
+        removals_.Heard(path);
+    bool changed = false;
+    for (const std::string& path : now)
+        if (!before.contains(path))
+            changed |= AddListedPicture({*PictureFiles, PictureIndex, ShownEntryLeft}, path);
+    return changed;
 }
 
 void FollowFolder::Heard(const char* data, std::size_t size)
@@ -94,11 +183,8 @@ void FollowFolder::ListChanged()
 
 bool FollowFolder::HeardOf(int watch, FolderChange change, const std::string& name)
 {
-    if (change == FolderChange::Overflowed) {
-        // What the folder holds is no longer known: the list stops following.
-        Restart();
-        return false;
-    }
+    if (change == FolderChange::Overflowed)
+        return CatchUp();
     const auto folder = folders_.find(watch);
     if (folder == folders_.end())
         return false;

@@ -6,13 +6,19 @@
 // only themselves. Either way the shown picture's file, once its writes have
 // settled, is shown again in the view as it is, and a picture made ready ahead
 // whose file changed is made again. Where the kernel cannot watch, nothing follows.
+// A folder's watch is set once the shown picture is on the screen (the kernel
+// takes milliseconds to watch a folder of many thousand files); what changed
+// before is caught up then, as after an overflow of the kernel's queue.
 #include "browse/core/folder_events.h"
 #include "platform/files/folder_watch.h"
 #include "platform/files/settling_files.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 class BrowseWindow;
@@ -21,11 +27,15 @@ class FollowFolder {
 public:
     explicit FollowFolder(BrowseWindow& window);
 
-    // The list is now the listing of folder (a path part ending in its delimiter,
-    // or empty for the working folder).
+    // The list is to be the listing of folder (a path part ending in its
+    // delimiter, or empty for the working folder), listed after this call.
     void FollowListedFolder(const std::string& folder);
     // The list is now the files it names, in an order of their own.
     void FollowListedFiles();
+    // Nothing follows any more.
+    void StopFollowing();
+    // The shown picture has decoded: a watch waiting for it is set.
+    void ShownDecoded();
 
     // Quiet time after a picture's last write before it is read again. A writer
     // may write in many steps and even close and reopen the file; 200 ms of
@@ -38,8 +48,18 @@ public:
     static constexpr std::chrono::milliseconds kRemovalTime{200};
 
 private:
-    void Restart();
+    // A folder's watch waiting for the shown picture, with what tells whether the
+    // folder or the shown picture may have changed before it was set.
+    struct WaitingWatch {
+        std::string folder;
+        std::optional<std::int64_t> folderChanged;
+        std::int64_t since = 0;
+    };
+
+    void SetWaitingWatch();
     void Watch(const std::string& folder);
+    bool CatchUp();
+    bool ListAgain(const std::string& folder);
     void Heard(const char* data, std::size_t size);
     bool HeardOf(int watch, FolderChange change, const std::string& name);
     void Written(const std::string& path);
@@ -54,4 +74,10 @@ private:
     // Watch descriptor to its folder's path part.
     std::map<int, std::string> folders_;
     bool listFollows_ = false;  // the list is a folder's listing
+    std::string listedFolder_;
+    std::optional<WaitingWatch> waiting_;
+    // Calls posted before a restart are not run after it.
+    std::uint64_t generation_ = 0;
+    // Posted calls find the follower through this while it lives.
+    std::shared_ptr<FollowFolder*> self_;
 };

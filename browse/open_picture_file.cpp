@@ -19,7 +19,7 @@ void OpenPictureFile(BrowseWindow& window, std::string file)
     PictureIndex = 0;
     const PathParts parts = SplitPath(file);
     window.SetCaption(parts.fileName);
-    // Watched before it is listed: nothing added meanwhile is missed.
+    // Followed from before it is listed: nothing added meanwhile is missed.
     window.ListFollower().FollowListedFolder(parts.folder);
     ListFolderPictures(parts.folder, *PictureFiles);
     FindPosition(*PictureFiles, file, PictureIndex);

@@ -18,12 +18,10 @@ PicturePreparer::PicturePreparer(BrowseWindow& window)
       shown_([this] { CountFreeable(); }, ShownBitmap::Priority::Ahead),
       self_(std::make_shared<PicturePreparer*>(this))
 {
-    window_.PictureControl().Picture().OnDecoded = [this] { ShownDecoded(); };
 }
 
 PicturePreparer::~PicturePreparer()
 {
-    window_.PictureControl().Picture().OnDecoded = nullptr;
     Drop();
 }
 

@@ -40,6 +40,8 @@ public:
     // Where pictures' colours go changed: what is held is made again where its
     // pixels would change.
     void ColoursChanged();
+    // The shown picture has decoded: a wanted picture may start.
+    void ShownDecoded();
 
     // The picture made ready from path, decoded whole without failure: handed
     // over. Whatever else is held is let go.
@@ -54,7 +56,6 @@ public:
 
 private:
     bool MayStart() const;
-    void ShownDecoded();
     void Start(const std::string& path);
     void Read(std::shared_ptr<const FileBytes> bytes);
     void Decoded();

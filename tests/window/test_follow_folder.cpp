@@ -23,9 +23,11 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -64,6 +66,22 @@ QRgb decodedColour(const TJPEGImage* picture, int x, int y)
     if (!picture || !picture->IsDecoded() || picture->BitmapSoFar().isNull())
         return 0;
     return picture->BitmapSoFar().pixel(x, y);
+}
+
+// Stamped a day ago, as files that have long been where they are.
+void makeOld(const std::string& path)
+{
+    const timespec dayAgo{time(nullptr) - 24 * 60 * 60, 0};
+    const timespec times[2] = {dayAgo, dayAgo};
+    QCOMPARE(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// More records than the kernel queues for one watcher.
+int recordsToOverflow()
+{
+    int queued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
+    return queued + 16;
 }
 
 }  // namespace
@@ -292,6 +310,62 @@ private slots:
         window->ToolButton27->click();
         QCOMPARE(caption(), QStringLiteral("a.jpg"));
         QCOMPARE(catcher.count(), 0);
+    }
+
+    // The folder's watch is set after the shown picture has decoded; what changed
+    // before (here, before the event loop ever ran) is caught up then.
+    void changesBeforeTheWatchAreCaughtUp()
+    {
+        makePictures("a.jpg b.jpg");
+        ModalCatcher catcher;
+        OpenPictureFile(*window, folder->FilePath("a.jpg"));
+        makePictures("c.jpg");
+        QCOMPARE(std::remove(folder->FilePath("b.jpg").c_str()), 0);
+        writeInPlace(folder->FilePath("a.jpg"), solid(kBlue));
+        QTRY_COMPARE_WITH_TIMEOUT(listedNames(), QStringLiteral("a.jpg c.jpg"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kBlue), kWait);
+        QCOMPARE(counter(), QStringLiteral("1 / 2"));
+        QCOMPARE(catcher.count(), 0);
+    }
+
+    // A folder and picture unchanged for long: the watch reads nothing again.
+    void unchangedFolderIsNotReadAgain()
+    {
+        makePictures("a.jpg b.jpg");
+        makeOld(folder->FilePath("a.jpg"));
+        makeOld(folder->Path());
+        OpenPictureFile(*window, folder->FilePath("a.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kRed), kWait);
+        const unsigned loads = window->Image1->Picture().Loads();
+        // Heard only once the watch is set.
+        makePictures("c.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(counter(), QStringLiteral("1 / 3"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(window->NextPicture().State() == DecodingState::Complete, kWait);
+        QCOMPARE(window->Image1->Picture().Loads(), loads);
+    }
+
+    // More changes than the kernel's queue holds: the folder is listed again and
+    // the shown picture read again, and the following goes on.
+    void overflowedQueueIsCaughtUp()
+    {
+        makePictures("a.jpg b.jpg");
+        OpenPictureFile(*window, folder->FilePath("a.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kRed), kWait);
+        makePictures("b2.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(counter(), QStringLiteral("1 / 3"), kWait);
+
+        const int flood = recordsToOverflow();
+        for (int i = 0; i < flood; ++i)
+            folder->Write(QString("x%1.jpg").arg(i, 6, 10, QChar('0')).toStdString(), {});
+        // Lost in the overflow: heard only by catching up.
+        QCOMPARE(std::remove(folder->FilePath("b.jpg").c_str()), 0);
+        writeInPlace(folder->FilePath("a.jpg"), solid(kBlue));
+        QTRY_COMPARE_WITH_TIMEOUT(counter(), QString("1 / %1").arg(flood + 2), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Near(shownColour(), kBlue), kWait);
+        QVERIFY(!listedNames().contains("b.jpg "));
+
+        makePictures("0.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(counter(), QString("2 / %1").arg(flood + 3), kWait);
     }
 
     // Named one by one, the files follow only themselves: their folder's other
