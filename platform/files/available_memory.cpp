@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -43,8 +44,39 @@ std::optional<std::uint64_t> ReadFigure(const std::string& path, const char* key
     return figure;
 }
 
-// The program's group in the unified hierarchy ("/" for the root), none without one.
-std::optional<std::string> OwnControlGroup()
+// Where a hierarchy keeps its groups and what its memory files are called: the
+// unified one (cgroup v2), and the memory controller's own (v1, also on hosts
+// that mount both).
+struct Hierarchy {
+    const char* folder;
+    const char* limit;
+    const char* used;
+    const char* inactiveCache;  // memory.stat's key, counted for the group and below
+};
+constexpr Hierarchy kUnified{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file"};
+constexpr Hierarchy kMemoryController{"/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                      "total_inactive_file"};
+// The v1 controller writes "no limit" as the largest page count in bytes; v2
+// writes "max", read as no figure.
+constexpr std::uint64_t kNoLimitAbove = std::uint64_t(1) << 62;
+
+// Whether a /proc/self/cgroup line ("<id>:<controllers>:<path>") is the group of
+// the hierarchy: the unified one's controllers are empty, v1 names "memory".
+bool IsGroupLineOf(const Hierarchy& hierarchy, std::string_view controllers)
+{
+    if (&hierarchy == &kUnified)
+        return controllers.empty();
+    for (std::size_t start = 0; start <= controllers.size();) {
+        const std::size_t end = std::min(controllers.find(',', start), controllers.size());
+        if (controllers.substr(start, end - start) == "memory")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The program's group in the hierarchy ("/" for its root), none without one.
+std::optional<std::string> OwnControlGroup(const Hierarchy& hierarchy)
 {
     std::FILE* file = std::fopen((filesRoot + "/proc/self/cgroup").c_str(), "re");
     if (!file)
@@ -52,12 +84,13 @@ std::optional<std::string> OwnControlGroup()
     std::optional<std::string> group;
     char line[4096];
     while (!group && std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, "0::", 3) != 0)
+        const std::string_view text(line, std::strcspn(line, "\n"));
+        const std::size_t first = text.find(':');
+        const std::size_t second = first == text.npos ? text.npos : text.find(':', first + 1);
+        if (second == text.npos || !IsGroupLineOf(hierarchy, text.substr(first + 1, second - first - 1)))
             continue;
-        std::string path = line + 3;
-        path.erase(path.find_last_not_of('\n') + 1);
-        if (!path.empty() && path.front() == '/')
-            group = path;
+        if (const std::string_view path = text.substr(second + 1); !path.empty() && path.front() == '/')
+            group = std::string(path);
     }
     std::fclose(file);
     return group;
@@ -66,23 +99,24 @@ std::optional<std::string> OwnControlGroup()
 // What each group from the program's up to the root may still take under its limit
 // (the smallest), and the smallest limit. A group counts its page cache as used; the
 // inactive part of it is given back before the limit is enforced, so it counts as
-// room. "max" means no limit at that level; a group namespace shows its own group as
-// the root, so the root's files are read too where they exist.
-MemoryFigures ControlGroupFigures()
+// room. No limit at a level ("max", or v1's largest count) leaves it out; a group
+// namespace shows its own group as the root, so the root's files are read too
+// where they exist.
+MemoryFigures ControlGroupFigures(const Hierarchy& hierarchy)
 {
     MemoryFigures figures;
-    std::optional<std::string> group = OwnControlGroup();
+    std::optional<std::string> group = OwnControlGroup(hierarchy);
     if (!group)
         return figures;
     for (std::string path = *group;;) {
-        const std::string folder = "/sys/fs/cgroup" + (path == "/" ? std::string() : path) + "/";
-        const std::optional<std::uint64_t> limit = ReadFigure(folder + "memory.max", "");
-        const std::optional<std::uint64_t> current = ReadFigure(folder + "memory.current", "");
-        if (limit && current) {
-            const std::uint64_t cache = ReadFigure(folder + "memory.stat", "inactive_file").value_or(0);
+        const std::string folder = hierarchy.folder + (path == "/" ? std::string() : path) + "/";
+        const std::uint64_t limit = ReadFigure(folder + hierarchy.limit, "").value_or(kNoLimitAbove);
+        const std::optional<std::uint64_t> current = ReadFigure(folder + hierarchy.used, "");
+        if (limit < kNoLimitAbove && current) {
+            const std::uint64_t cache = ReadFigure(folder + "memory.stat", hierarchy.inactiveCache).value_or(0);
             const std::uint64_t used = *current - std::min(cache, *current);
-            figures.available = Smaller(figures.available, *limit > used ? *limit - used : 0);
-            figures.total = Smaller(figures.total, *limit);
+            figures.available = Smaller(figures.available, limit > used ? limit - used : 0);
+            figures.total = Smaller(figures.total, limit);
         }
         if (path == "/")
             break;
@@ -99,9 +133,10 @@ MemoryFigures SystemMemory()
     const std::uint64_t fixed = overridden.load(std::memory_order_relaxed);
     if (fixed != kNoOverride)
         return {fixed, std::nullopt};
-    const MemoryFigures group = ControlGroupFigures();
-    return {Smaller(ReadFigure("/proc/meminfo", "MemAvailable:", 1024), group.available),
-            Smaller(ReadFigure("/proc/meminfo", "MemTotal:", 1024), group.total)};
+    const MemoryFigures unified = ControlGroupFigures(kUnified);
+    const MemoryFigures controller = ControlGroupFigures(kMemoryController);
+    return {Smaller(ReadFigure("/proc/meminfo", "MemAvailable:", 1024), Smaller(unified.available, controller.available)),
+            Smaller(ReadFigure("/proc/meminfo", "MemTotal:", 1024), Smaller(unified.total, controller.total))};
 }
 
 std::optional<std::uint64_t> AvailableMemory()

@@ -7,7 +7,8 @@
 
 struct MemoryFigures {
     // What can still be had: the kernel's MemAvailable, or less when the program's
-    // control group (cgroup v2) and its parents leave less room under their limits.
+    // control group and its parents leave less room under their limits (cgroup v2,
+    // or v1's memory controller).
     std::optional<std::uint64_t> available;
     // The most the program could ever have: MemTotal, or the smallest group limit.
     std::optional<std::uint64_t> total;

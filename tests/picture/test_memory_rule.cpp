@@ -133,6 +133,33 @@ void MemoryRuleTest::controlGroupLimitsCount_data()
                  {"/sys/fs/cgroup/a/memory.max", MiBText(4096)},
                  {"/sys/fs/cgroup/a/memory.current", MiBText(100)}}
         << 500ull << 4096ull;
+    const std::string v1NoLimit = "9223372036854771712\n";
+    QTest::newRow("v1 memory controller on a hybrid host")
+        << Files{{"/proc/meminfo", meminfo},
+                 {"/proc/self/cgroup", "5:devices:/a\n4:memory:/a\n0::/a\n"},
+                 {"/sys/fs/cgroup/memory/memory.limit_in_bytes", v1NoLimit},
+                 {"/sys/fs/cgroup/memory/memory.usage_in_bytes", MiBText(5000)},
+                 {"/sys/fs/cgroup/memory/a/memory.limit_in_bytes", MiBText(1024)},
+                 {"/sys/fs/cgroup/memory/a/memory.usage_in_bytes", MiBText(600)},
+                 {"/sys/fs/cgroup/memory/a/memory.stat",
+                  "inactive_file 1\ntotal_inactive_file " + std::to_string(100 * kMiB) + "\n"}}
+        << 524ull << 1024ull;
+    QTest::newRow("v1 parent leaves less, controllers shared")
+        << Files{{"/proc/meminfo", meminfo},
+                 {"/proc/self/cgroup", "3:cpuacct,memory:/a/b\n"},
+                 {"/sys/fs/cgroup/memory/a/memory.limit_in_bytes", MiBText(2048)},
+                 {"/sys/fs/cgroup/memory/a/memory.usage_in_bytes", MiBText(2000)},
+                 {"/sys/fs/cgroup/memory/a/b/memory.limit_in_bytes", v1NoLimit},
+                 {"/sys/fs/cgroup/memory/a/b/memory.usage_in_bytes", MiBText(1000)}}
+        << 48ull << 2048ull;
+    QTest::newRow("v1 and v2 limits both count")
+        << Files{{"/proc/meminfo", meminfo},
+                 {"/proc/self/cgroup", "4:memory:/a\n0::/a\n"},
+                 {"/sys/fs/cgroup/memory/a/memory.limit_in_bytes", MiBText(4096)},
+                 {"/sys/fs/cgroup/memory/a/memory.usage_in_bytes", MiBText(100)},
+                 {"/sys/fs/cgroup/a/memory.max", MiBText(3072)},
+                 {"/sys/fs/cgroup/a/memory.current", MiBText(2072)}}
+        << 1000ull << 3072ull;
     QTest::newRow("a container's own group seen as the root")
         << Files{{"/proc/meminfo", meminfo},
                  {"/proc/self/cgroup", "0::/\n"},
