@@ -13,7 +13,6 @@
 // app/step_buttons', not keys.
 #include <QKeyCombination>
 #include <QKeySequence>
-#include <QList>
 #include <QString>
 
 #include <vector>
