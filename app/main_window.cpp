@@ -12,7 +12,6 @@
 #include "view/full_screen_view.h"
 #include "view/picture_context_menu.h"
 #include "view/picture_information.h"
-#include "view/view_mode_keys.h"
 #include "view/view_modes.h"
 #include "app/window_keys.h"
 #include "browse/core/picture_list.h"
@@ -119,9 +118,6 @@ TfrmMain::TfrmMain()
     };
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
-    InstallViewModeKeys(*this, *Views);
-    // Stepping and the slideshow go on in full screen.
-    InstallBrowsingKeys(*Views->FullScreenView(), *this);
     InstallWindowKeys(*this);
     AcceptPictureDrops(*this);
     InstallStepButtons(*this);

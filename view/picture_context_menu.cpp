@@ -1,8 +1,6 @@
 #include "view/picture_context_menu.h"
 
-#include "view/picture_command_keys.h"
-#include "view/picture_information.h"
-#include "view/view_mode_keys.h"
+#include "view/command_table.h"
 #include "view/view_modes.h"
 #include "view/zoom_steps.h"
 
@@ -14,38 +12,24 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     ZoomFactor = addAction(QString());
     ZoomFactor->setEnabled(false);
     addSeparator();
-    ActualSize = addAction(QStringLiteral("Actual size"));
-    FitToWindow = addAction(QStringLiteral("Fit to window"));
-    ZoomIn = addAction(QStringLiteral("Zoom in"));
-    ZoomOut = addAction(QStringLiteral("Zoom out"));
-    FullScreen = addAction(QStringLiteral("Full screen"));
+    ActualSize = addEntry(Command::ActualSize);
+    FitToWindow = addEntry(Command::FitToWindow);
+    ZoomIn = addEntry(Command::ZoomIn);
+    ZoomOut = addEntry(Command::ZoomOut);
+    FullScreen = addEntry(Command::FullScreen);
     addSeparator();
-    TurnAsCamera = addAction(QStringLiteral("Turn as the camera did"));
-    ManagedColours = addAction(QStringLiteral("Colours as the picture's profile says"));
+    TurnAsCamera = addEntry(Command::TurnAsCamera);
+    ManagedColours = addEntry(Command::ManagedColours);
     addSeparator();
-    PictureInformation = addAction(QStringLiteral("Picture information"));
+    PictureInformation = addEntry(Command::Information);
     addSeparator();
-    CopyPicture = addAction(QStringLiteral("Copy picture"));
-    CopyPath = addAction(QStringLiteral("Copy path"));
-    MoveToTrash = addAction(QStringLiteral("Move to trash"));
-    PutBack = addAction(QStringLiteral("Put back from trash"));
+    CopyPicture = addEntry(Command::CopyPicture);
+    CopyPath = addEntry(Command::CopyPath);
+    MoveToTrash = addEntry(Command::MoveToTrash);
+    PutBack = addEntry(Command::PutBack);
     for (QAction* action : {ActualSize, FitToWindow, FullScreen, TurnAsCamera, ManagedColours, PictureInformation})
         action->setCheckable(true);
     ManagedColours->setChecked(true);
-    // The keys act through the windows' own key tables; the menu only shows them.
-    for (QAction* action : actions())
-        action->setShortcutContext(Qt::WidgetShortcut);
-    ActualSize->setShortcut(kActualSizeKey);
-    FitToWindow->setShortcut(kFitToWindowKey);
-    ZoomIn->setShortcut(kZoomInKey);
-    ZoomOut->setShortcut(kZoomOutKey);
-    FullScreen->setShortcut(kFullScreenKey);
-    TurnAsCamera->setShortcut(kTurnKey);
-    CopyPicture->setShortcut(kCopyPictureKey);
-    CopyPath->setShortcut(kCopyPathKey);
-    MoveToTrash->setShortcut(kTrashKey);
-    PutBack->setShortcut(kPutBackKey);
-    PictureInformation->setShortcut(kInformationKey);
     // Zoomed, neither size is checked.
     auto* sizes = new QActionGroup(this);
     sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -62,6 +46,15 @@ PictureContextMenu::PictureContextMenu(ViewModes& views, QWidget* parent) : QMen
     // A fitted picture's factor follows the window's size without a change of view.
     connect(this, &QMenu::aboutToShow, this, &PictureContextMenu::followViews);
     followViews();
+}
+
+QAction* PictureContextMenu::addEntry(Command command)
+{
+    QAction* entry = addAction(MenuText(command));
+    // The keys act through the windows' own shortcuts; the menu only shows them.
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    entry->setShortcut(ShownKey(command));
+    return entry;
 }
 
 void PictureContextMenu::AttachTo(QWidget* widget)

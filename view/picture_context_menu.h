@@ -6,6 +6,7 @@
 #include <QMenu>
 
 class ViewModes;
+enum class Command;
 
 class PictureContextMenu : public QMenu {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     void AttachTo(QWidget* widget);
 
 private:
+    // The command's entry, with the text and the key the command table gives it.
+    QAction* addEntry(Command command);
     void followViews();
 
     ViewModes& views_;

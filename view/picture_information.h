@@ -6,13 +6,10 @@
 // nothing of it is stored.
 #include "view/picture_window.h"
 
-#include <QKeySequence>
 #include <QObject>
 
 class InformationPanel;
 class ViewModes;
-
-inline const QKeySequence kInformationKey{Qt::CTRL | Qt::Key_I};
 
 class PictureInformation : public QObject {
     Q_OBJECT

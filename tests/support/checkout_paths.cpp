@@ -10,6 +10,11 @@ QString CorpusPath(const QString& name)
     return QStringLiteral(ORLAVO_CORPUS_DIR "/") + name;
 }
 
+QString CheckoutPath(const QString& relative)
+{
+    return QStringLiteral(ORLAVO_SOURCE_DIR "/") + relative;
+}
+
 QString OrlavoBinary()
 {
     return QStringLiteral(ORLAVO_BINARY);

@@ -144,6 +144,36 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("2 | 2 / 3 | p2.jpg | p2.jpg"));
     }
 
+    // Not edited, either box lets Delete trash and Ctrl+Z put back; edited, it
+    // keeps both (and Ctrl+C) for itself.
+    void theBoxesKeepDeleteAndUndoOnlyWhileEdited_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("delay box") << "SpinEdit1";
+        QTest::newRow("counter box") << "Edit2";
+    }
+
+    void theBoxesKeepDeleteAndUndoOnlyWhileEdited()
+    {
+        QFETCH(QString, box);
+        openFolder(3, 1);
+        auto* control = window->findChild<QLineEdit*>(box);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(press(Qt::Key_Delete), QStringList());
+        QVERIFY(exists(trashFiles() + "p1.jpg"));
+        QCOMPARE(press(Qt::Key_Z, Qt::ControlModifier), QStringList());
+        QVERIFY(exists(folder->FilePath("p1.jpg")));
+
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, control->height() / 2));
+        QCOMPARE(press(Qt::Key_Delete), QStringList());
+        QCOMPARE(press(Qt::Key_Z, Qt::ControlModifier), QStringList());
+        QCOMPARE(press(Qt::Key_C, Qt::ControlModifier), QStringList());
+        QVERIFY(exists(folder->FilePath("p1.jpg")));
+        QVERIFY(clipboard().image().isNull());
+        QCOMPARE(shown(), QStringLiteral("1 | 1 / 3 | p1.jpg | p1.jpg"));
+        QCOMPARE(QApplication::focusWidget(), control);
+    }
+
     void trashShowsTheNextAndUndoPutsBackInReverseOrder()
     {
         openFolder(4, 2);

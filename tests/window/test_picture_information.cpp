@@ -8,6 +8,7 @@
 #include "platform/controls/t_scroll_box.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "view/command_table.h"
 #include "view/full_screen_view.h"
 #include "view/information_panel.h"
 #include "view/picture_context_menu.h"
@@ -42,7 +43,7 @@ private:
 
     void pressCtrlI(QWidget* target)
     {
-        QTest::keySequence(target, kInformationKey);
+        QTest::keySequence(target, ShownKey(Command::Information));
         QCoreApplication::processEvents();
     }
 
