@@ -6,9 +6,9 @@
 
 #include "platform/colour/colour_conversion.h"
 #include "platform/colour/colour_profile.h"
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
+#include "platform/colour/rgb_processor.h"
 #include "tests/support/icc_fixtures.h"
 
 #include <cstdio>
