@@ -7,6 +7,8 @@
 // its three display channels are one 4-float vector. The last table is indexed by the
 // float's own exponent and top mantissa bits: a fixed number of entries per octave, so
 // near-black is as fine as the brights.
+#include "platform/colour/level_cubics.h"
+
 #include <lcms2.h>
 
 #include <array>
@@ -38,12 +40,9 @@ struct RgbMatrix {
     alignas(64) std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> linearBytes{};
     // per display channel, its weight of each source channel's linear light;
     std::array<std::array<float, 3>, 3> weights{};
-    // per display channel, its level (unrounded) in each octave of linear light as a
-    // cubic in t = mantissa - 1.5, found by the float's exponent (its low 5 bits),
-    // coefficients from t^0 up; and whether every octave's cubic keeps within
-    // kCubicTolerance levels of the display's inverse curve (else that path is not taken).
-    static constexpr double kCubicTolerance = 0.1;
-    alignas(64) std::array<std::array<std::array<float, 32>, 4>, 3> levelCubics{};
+    // per display channel, its levels; and whether every channel's cubics follow the
+    // display's inverse curve closely (else that path is not taken).
+    std::array<LevelCubics, 3> levelCubics{};
     bool cubicsFit = false;
 };
 

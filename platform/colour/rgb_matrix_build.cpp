@@ -68,55 +68,6 @@ bool CurvesOf(cmsHPROFILE profile, const cmsToneCurve* (&curves)[3])
     return true;
 }
 
-// The level `inverse` gives linear light, unrounded.
-double LevelOf(const cmsToneCurve* inverse, double linear)
-{
-    return 255.0 * cmsEvalToneCurveFloat(inverse, static_cast<float>(linear));
-}
-
-// One channel's cubics: each octave's interpolates the curve at the Chebyshev nodes
-// of its mantissa, then is checked against it on a finer grid.
-bool FitLevelCubics(const cmsToneCurve* inverse, std::array<std::array<float, 32>, 4>& cubics)
-{
-    constexpr int kTerms = 4, kChecks = 64;
-    constexpr double kPi = 3.14159265358979323846;
-    for (int octave = -RgbMatrix::kOctaves; octave <= 0; ++octave) {
-        const int slot = (127 + octave) & 31;
-        if (octave == 0) {  // 1 itself
-            cubics[0][slot] = static_cast<float>(LevelOf(inverse, 1.0));
-            continue;
-        }
-        const double scale = std::ldexp(1.0, octave);
-        // Solve the nodes' Vandermonde system by elimination (its pivots are far from 0).
-        double system[kTerms][kTerms + 1];
-        for (int node = 0; node < kTerms; ++node) {
-            const double t = 0.5 * std::cos((2 * node + 1) * kPi / (2 * kTerms));
-            for (int power = 0; power < kTerms; ++power)
-                system[node][power] = std::pow(t, power);
-            system[node][kTerms] = LevelOf(inverse, (1.5 + t) * scale);
-        }
-        for (int pivot = 0; pivot < kTerms; ++pivot)
-            for (int row = 0; row < kTerms; ++row) {
-                if (row == pivot)
-                    continue;
-                const double factor = system[row][pivot] / system[pivot][pivot];
-                for (int column = pivot; column <= kTerms; ++column)
-                    system[row][column] -= factor * system[pivot][column];
-            }
-        for (int power = 0; power < kTerms; ++power)
-            cubics[power][slot] = static_cast<float>(system[power][kTerms] / system[power][power]);
-        for (int check = 0; check <= kChecks; ++check) {
-            const double t = -0.5 + static_cast<double>(check) / kChecks;
-            double level = 0;
-            for (int power = kTerms - 1; power >= 0; --power)
-                level = level * t + cubics[power][slot];
-            if (!(std::abs(level - LevelOf(inverse, (1.5 + t) * scale)) <= RgbMatrix::kCubicTolerance))
-                return false;
-        }
-    }
-    return true;
-}
-
 bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
 {
     const cmsToneCurve* from[3];
@@ -155,7 +106,10 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
             const double level = 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
             encode[entry] = static_cast<std::uint8_t>(std::lround(std::isfinite(level) ? std::clamp(level, 0.0, 255.0) : 0.0));
         }
-        transform.cubicsFit = FitLevelCubics(inverse.get(), transform.levelCubics[channel]) && transform.cubicsFit;
+        const auto level = [&inverse](double linear) {
+            return 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
+        };
+        transform.cubicsFit = FitLevelCubics(level, transform.levelCubics[channel]) && transform.cubicsFit;
     }
     return true;
 }

@@ -243,7 +243,7 @@ private slots:
 
     // The AVX-512 path computes each level from a cubic where the others read a table
     // of spans: a value near the middle between two levels may round the other way.
-    // Parametric display curves all fit.
+    // Parametric display curves all fit their cubics.
     void avx512MatrixWithinALevelOfScalar()
     {
         if (!HasColourAvx512())
