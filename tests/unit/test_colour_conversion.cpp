@@ -258,6 +258,22 @@ private slots:
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx512, 1);
     }
 
+    // A display curve of straight pieces bends where no cubic follows: the matrix
+    // still stands, and the table's levels are the ones applied on any processor.
+    void kinkedDisplayCurveKeepsTheTable()
+    {
+        const cmsUInt16Number points[3] = {0, 40000, 65535};
+        const Bytes kinked = icc_fixtures::MatrixProfile("Kinked", icc_fixtures::kD65,
+                                                         {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                                                         cmsBuildTabulatedToneCurve16(nullptr, 3, points));
+        const LcmsPair pair(AdobeBytes(), kinked);
+        QVERIFY(pair.floats);
+        const auto matrix = std::make_unique<RgbMatrix>();
+        QVERIFY(BuildRgbMatrix(pair.source, pair.display, INTENT_PERCEPTUAL, pair.floats, *matrix));
+        QVERIFY(!matrix->cubicsFit);
+        CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrix);
+    }
+
     // The matrix is checked against what LittleCMS makes of the pair: here another
     // pair's transform, which it must not pass.
     void matrixRefusedWhenLittleCmsDisagrees()
