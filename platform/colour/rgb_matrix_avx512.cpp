@@ -11,9 +11,11 @@
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start from deliberately undefined vectors, which its
-// own uninitialised-use check then reports.
+// own uninitialised-use checks then report.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 #define COLOUR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
