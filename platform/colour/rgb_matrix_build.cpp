@@ -97,19 +97,18 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
         const std::unique_ptr<cmsToneCurve, ToneCurveFree> inverse(cmsReverseToneCurve(to[channel]));
         if (!inverse)
             return false;
+        const auto levelOf = [&inverse](double linear) {
+            return 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
+        };
         // Each entry the level of its span's geometric middle.
         auto& encode = transform.encode[channel];
         for (std::size_t entry = 0; entry < RgbMatrix::kEncodeEntries; ++entry) {
             const auto bits = static_cast<std::uint32_t>(entry + RgbMatrix::kIndexBias) << RgbMatrix::kIndexShift;
             const double low = std::bit_cast<float>(bits), high = std::bit_cast<float>(bits + (1u << RgbMatrix::kIndexShift));
-            const double linear = entry + 1 == RgbMatrix::kEncodeEntries ? 1.0 : std::sqrt(low * high);
-            const double level = 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
+            const double level = levelOf(entry + 1 == RgbMatrix::kEncodeEntries ? 1.0 : std::sqrt(low * high));
             encode[entry] = static_cast<std::uint8_t>(std::lround(std::isfinite(level) ? std::clamp(level, 0.0, 255.0) : 0.0));
         }
-        const auto level = [&inverse](double linear) {
-            return 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
-        };
-        transform.cubicsFit = FitLevelCubics(level, transform.levelCubics[channel]) && transform.cubicsFit;
+        transform.cubicsFit = FitLevelCubics(levelOf, transform.levelCubics[channel]) && transform.cubicsFit;
     }
     return true;
 }
