@@ -54,32 +54,32 @@ constexpr __mmask64 FromThird(int channel)
     return mask;
 }
 
-// Joining channels into the block's vector `part`: red and green by index (green
+// Joining channels into one of the block's three vectors: red and green by index (green
 // from 64 on), then blue under kBlue.
-constexpr ByteIndices JoinRedGreen(int part)
+constexpr ByteIndices JoinRedGreen(int third)
 {
     ByteIndices indices{};
     for (int byte = 0; byte < 64; ++byte) {
-        const int at = part * 64 + byte;
+        const int at = third * 64 + byte;
         if (at % 3 < 2)
             indices[byte] = static_cast<std::uint8_t>(at / 3 + (at % 3) * 64);
     }
     return indices;
 }
 
-constexpr ByteIndices JoinBlue(int part)
+constexpr ByteIndices JoinBlue(int third)
 {
     ByteIndices indices{};
     for (int byte = 0; byte < 64; ++byte)
-        indices[byte] = static_cast<std::uint8_t>((part * 64 + byte) / 3);
+        indices[byte] = static_cast<std::uint8_t>((third * 64 + byte) / 3);
     return indices;
 }
 
-constexpr __mmask64 Blue(int part)
+constexpr __mmask64 Blue(int third)
 {
     __mmask64 mask = 0;
     for (int byte = 0; byte < 64; ++byte)
-        if ((part * 64 + byte) % 3 == 2)
+        if ((third * 64 + byte) % 3 == 2)
             mask |= __mmask64{1} << byte;
     return mask;
 }
@@ -149,8 +149,8 @@ template <bool kWhole>
 COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p, const __mmask64 (&masks)[3])
 {
     __m512i block[3];
-    for (int part = 0; part < 3; ++part)
-        block[part] = kWhole ? Load(p + part * 64) : _mm512_maskz_loadu_epi8(masks[part], p + part * 64);
+    for (int third = 0; third < 3; ++third)
+        block[third] = kWhole ? Load(p + third * 64) : _mm512_maskz_loadu_epi8(masks[third], p + third * 64);
     __m512 linear[3][4];
     for (int channel = 0; channel < 3; ++channel) {
         const __m512i levels = _mm512_mask_permutexvar_epi8(
@@ -174,14 +174,14 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p
         out[channel] = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
                                            _mm512_packus_epi32(levels[2], levels[3]));
     }
-    for (int part = 0; part < 3; ++part) {
+    for (int third = 0; third < 3; ++third) {
         const __m512i joined = _mm512_mask_permutexvar_epi8(
-            _mm512_permutex2var_epi8(out[0], Load(kJoinRedGreen[part].data()), out[1]), kBlue[part],
-            Load(kJoinBlue[part].data()), out[2]);
+            _mm512_permutex2var_epi8(out[0], Load(kJoinRedGreen[third].data()), out[1]), kBlue[third],
+            Load(kJoinBlue[third].data()), out[2]);
         if (kWhole)
-            _mm512_storeu_si512(p + part * 64, joined);
+            _mm512_storeu_si512(p + third * 64, joined);
         else
-            _mm512_mask_storeu_epi8(p + part * 64, masks[part], joined);
+            _mm512_mask_storeu_epi8(p + third * 64, masks[third], joined);
     }
 }
 
