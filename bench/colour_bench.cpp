@@ -6,9 +6,9 @@
 
 #include "platform/colour/colour_conversion.h"
 #include "platform/colour/colour_profile.h"
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
+#include "platform/colour/rgb_processor.h"
 #include "tests/support/icc_fixtures.h"
 
 #include <cstdio>
@@ -65,7 +65,7 @@ Spread BuildMilliseconds(const Pair& pair)
 int RunColour(int argc, char** argv)
 {
     const int rounds = RoundsOption(argc, argv, 5);
-    std::printf("colour: %s (%s); load %s\n", ProcessorName().c_str(), HasColourAvx2() ? "AVX2" : "scalar only",
+    std::printf("colour: %s (%s); load %s\n", ProcessorName().c_str(), HasColourAvx512() ? "AVX-512" : HasColourAvx2() ? "AVX2" : "scalar only",
                 LoadAverage().c_str());
     std::vector<std::uint8_t> input(kPixels * 3);
     std::mt19937 random(1);

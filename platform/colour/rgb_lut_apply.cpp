@@ -1,8 +1,8 @@
 // Applying the lookup table, one pixel at a time: the path for any processor, the
 // reference the vector path must equal, and the tail of every row there. The sums fit
 // in 31 bits: weights add up to 1 << kFractionBits and grid values are 16 bits.
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_lut.h"
+#include "platform/colour/rgb_processor.h"
 
 namespace {
 

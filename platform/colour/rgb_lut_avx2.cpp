@@ -3,8 +3,8 @@
 // three channels weighed by two multiply-adds. Gathers would be slower: most
 // processors load their elements one by one, and some far slower still. The same
 // integer sums as the scalar path, so the same bytes.
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_lut.h"
+#include "platform/colour/rgb_processor.h"
 
 #if defined(__x86_64__)
 

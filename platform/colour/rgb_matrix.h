@@ -7,6 +7,8 @@
 // its three display channels are one 4-float vector. The last table is indexed by the
 // float's own exponent and top mantissa bits: a fixed number of entries per octave, so
 // near-black is as fine as the brights.
+#include "platform/colour/level_cubics.h"
+
 #include <lcms2.h>
 
 #include <array>
@@ -30,6 +32,18 @@ struct RgbMatrix {
     static_assert(kEncodeEntries <= 0x7FFF, "indices are read back as 16-bit numbers");
     // Per display channel: levels.
     std::array<std::array<std::uint8_t, kEncodeEntries>, 3> encode{};
+
+    // The same transform for the AVX-512 path, which looks nothing up beyond what byte
+    // and float permutes reach (gathers cost as much as a load per element):
+    // per source channel, each level's linear light as float bytes, byte b of all
+    // 256 levels together;
+    alignas(64) std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> linearBytes{};
+    // per display channel, its weight of each source channel's linear light;
+    std::array<std::array<float, 3>, 3> weights{};
+    // per display channel, its levels; and whether every channel's cubics follow the
+    // display's inverse curve closely (else that path is not taken).
+    std::array<LevelCubics, 3> levelCubics{};
+    bool cubicsFit = false;
 };
 
 // Fills `matrix` when the pair of profiles is one it can stand for exactly: both
@@ -43,8 +57,12 @@ bool BuildRgbMatrix(cmsHPROFILE source, cmsHPROFILE display, cmsUInt32Number int
 // RGB pixels (3 bytes each) in place, with the fastest path this processor has.
 void ApplyRgbMatrix(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);
 
-// The two paths on their own, for the tests: both give identical bytes (the same
-// float additions in the same order).
+// The paths on their own, for the tests. The scalar and AVX2 ones give identical
+// bytes (the same float additions in the same order); the AVX-512 one computes its
+// levels rather than reading them from `encode`, and differs from them by a level at
+// most, where a value lies near the middle between two.
 void ApplyRgbMatrixScalar(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);
 // Only where HasColourAvx2().
 void ApplyRgbMatrixAvx2(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);
+// Only where HasColourAvx512() and matrix.cubicsFit.
+void ApplyRgbMatrixAvx512(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);

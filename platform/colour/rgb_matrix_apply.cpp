@@ -1,8 +1,8 @@
 // Applying the matrix transform one pixel at a time: the path for any processor, the
-// reference the vector path must equal, and the tail of every row there. The clamps
+// reference the AVX2 path must equal, and the tail of every row there. The clamps
 // are written as the vector instructions compute them.
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_matrix.h"
+#include "platform/colour/rgb_processor.h"
 
 #include <bit>
 
@@ -29,7 +29,9 @@ void ApplyRgbMatrixScalar(const RgbMatrix& transform, std::uint8_t* pixels, std:
 
 void ApplyRgbMatrix(const RgbMatrix& transform, std::uint8_t* pixels, std::size_t count)
 {
-    if (HasColourAvx2())
+    if (transform.cubicsFit && HasColourAvx512())
+        ApplyRgbMatrixAvx512(transform, pixels, count);
+    else if (HasColourAvx2())
         ApplyRgbMatrixAvx2(transform, pixels, count);
     else
         ApplyRgbMatrixScalar(transform, pixels, count);

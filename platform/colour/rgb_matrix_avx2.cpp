@@ -2,7 +2,7 @@
 // three table rows added, clipped and turned into table indices there, which are read
 // back as 16-bit numbers. Gathers would be slower: most processors load their elements
 // one by one, and some far slower still.
-#include "platform/colour/rgb_avx2.h"
+#include "platform/colour/rgb_processor.h"
 #include "platform/colour/rgb_matrix.h"
 
 #if defined(__x86_64__)

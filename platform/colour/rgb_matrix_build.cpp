@@ -82,24 +82,33 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
             for (int k = 0; k < 3; ++k)
                 matrix[row] += toDisplay[row][k] * sourceColorants[k][column];
         for (int level = 0; level < 256; ++level) {
-            const double linear = cmsEvalToneCurveFloat(from[column], level / 255.0f);
+            const float linear = cmsEvalToneCurveFloat(from[column], level / 255.0f);
             for (int row = 0; row < 3; ++row)
                 transform.shares[column][level][row] = static_cast<float>(matrix[row] * linear);
+            const auto bits = std::bit_cast<std::uint32_t>(linear);
+            for (int byte = 0; byte < 4; ++byte)
+                transform.linearBytes[column][byte][level] = static_cast<std::uint8_t>(bits >> (8 * byte));
         }
+        for (int row = 0; row < 3; ++row)
+            transform.weights[row][column] = static_cast<float>(matrix[row]);
     }
+    transform.cubicsFit = true;
     for (int channel = 0; channel < 3; ++channel) {
         const std::unique_ptr<cmsToneCurve, ToneCurveFree> inverse(cmsReverseToneCurve(to[channel]));
         if (!inverse)
             return false;
+        const auto levelOf = [&inverse](double linear) {
+            return 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
+        };
         // Each entry the level of its span's geometric middle.
         auto& encode = transform.encode[channel];
         for (std::size_t entry = 0; entry < RgbMatrix::kEncodeEntries; ++entry) {
             const auto bits = static_cast<std::uint32_t>(entry + RgbMatrix::kIndexBias) << RgbMatrix::kIndexShift;
             const double low = std::bit_cast<float>(bits), high = std::bit_cast<float>(bits + (1u << RgbMatrix::kIndexShift));
-            const double linear = entry + 1 == RgbMatrix::kEncodeEntries ? 1.0 : std::sqrt(low * high);
-            const double level = 255.0 * cmsEvalToneCurveFloat(inverse.get(), static_cast<float>(linear));
+            const double level = levelOf(entry + 1 == RgbMatrix::kEncodeEntries ? 1.0 : std::sqrt(low * high));
             encode[entry] = static_cast<std::uint8_t>(std::lround(std::isfinite(level) ? std::clamp(level, 0.0, 255.0) : 0.0));
         }
+        transform.cubicsFit = FitLevelCubics(levelOf, transform.levelCubics[channel]) && transform.cubicsFit;
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #include "platform/colour/colour_conversion.h"
 #include "platform/colour/colour_profile.h"
 #include "platform/colour/lcms_limits.h"
-#include "platform/colour/rgb_avx2.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
+#include "platform/colour/rgb_processor.h"
 #include "tests/support/icc_fixtures.h"
 
 #include <QtTest>
@@ -88,23 +88,36 @@ struct LcmsPair {
     cmsHTRANSFORM floats;
 };
 
-// The vector path against the scalar one on every run length up to two blocks and
-// a long run.
+// The vector path against the scalar one on every run length up to two blocks of the
+// widest path, each followed by bytes that must stay as they were, and on a long run:
+// no byte more than `tolerance` apart.
 template <typename Transform>
 void CompareVectorWithScalar(const Transform& transform, void (*scalarPath)(const Transform&, std::uint8_t*, std::size_t),
-                             void (*vectorPath)(const Transform&, std::uint8_t*, std::size_t))
+                             void (*vectorPath)(const Transform&, std::uint8_t*, std::size_t), int tolerance = 0)
 {
+    const auto within = [tolerance](const std::vector<std::uint8_t>& vector, const std::vector<std::uint8_t>& scalar) {
+        for (std::size_t i = 0; i < scalar.size(); ++i)
+            if (std::abs(vector[i] - scalar[i]) > tolerance)
+                return false;
+        return true;
+    };
     const std::vector<std::uint8_t> input = DensePixels();
-    for (std::size_t count = 0; count <= 17; ++count) {
-        std::vector<std::uint8_t> scalar(input.begin() + 300, input.begin() + 300 + count * 3), vector = scalar;
+    constexpr std::size_t kGuardBytes = 64;
+    constexpr std::uint8_t kGuard = 0xA5;
+    for (std::size_t count = 0; count <= 130; ++count) {
+        std::vector<std::uint8_t> scalar(input.begin() + 300, input.begin() + 300 + count * 3);
+        scalar.resize(scalar.size() + kGuardBytes, kGuard);
+        std::vector<std::uint8_t> vector = scalar;
         scalarPath(transform, scalar.data(), count);
         vectorPath(transform, vector.data(), count);
-        QCOMPARE(vector, scalar);
+        QVERIFY2(within(vector, scalar), qPrintable(QString("%1 pixels").arg(count)));
+        QVERIFY2(std::all_of(vector.end() - kGuardBytes, vector.end(), [](std::uint8_t byte) { return byte == kGuard; }),
+                 qPrintable(QString("written past %1 pixels").arg(count)));
     }
     std::vector<std::uint8_t> scalar = input, vector = input;
     scalarPath(transform, scalar.data(), input.size() / 3);
     vectorPath(transform, vector.data(), input.size() / 3);
-    QVERIFY(vector == scalar);
+    QVERIFY(within(vector, scalar));
 }
 
 }  // namespace
@@ -216,6 +229,49 @@ private slots:
         const auto matrix = std::make_unique<RgbMatrix>();
         QVERIFY(BuildRgbMatrix(matrices.source, matrices.display, INTENT_PERCEPTUAL, matrices.floats, *matrix));
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx2);
+    }
+
+    void avx512MatrixWithinALevelOfScalar_data()
+    {
+        QTest::addColumn<Bytes>("source");
+        QTest::addColumn<Bytes>("display");
+        QTest::newRow("Adobe RGB to sRGB") << AdobeBytes() << SrgbBytes();
+        QTest::newRow("ProPhoto to an Adobe RGB display") << icc_fixtures::ProPhoto() << AdobeBytes();
+        QTest::newRow("sRGB to a ProPhoto display") << SrgbBytes() << icc_fixtures::ProPhoto();
+        QTest::newRow("ProPhoto to a Display P3 display") << icc_fixtures::ProPhoto() << icc_fixtures::DisplayP3();
+    }
+
+    // The AVX-512 path computes each level from a cubic where the others read a table
+    // of spans: a value near the middle between two levels may round the other way.
+    // Parametric display curves all fit their cubics.
+    void avx512MatrixWithinALevelOfScalar()
+    {
+        if (!HasColourAvx512())
+            QSKIP("no AVX-512 here");
+        QFETCH(Bytes, source);
+        QFETCH(Bytes, display);
+        const LcmsPair pair(source, display);
+        QVERIFY(pair.floats);
+        const auto matrix = std::make_unique<RgbMatrix>();
+        QVERIFY(BuildRgbMatrix(pair.source, pair.display, INTENT_PERCEPTUAL, pair.floats, *matrix));
+        QVERIFY(matrix->cubicsFit);
+        CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx512, 1);
+    }
+
+    // A display curve of straight pieces bends where no cubic follows: the matrix
+    // still stands, and the table's levels are the ones applied on any processor.
+    void kinkedDisplayCurveKeepsTheTable()
+    {
+        const cmsUInt16Number points[3] = {0, 40000, 65535};
+        const Bytes kinked = icc_fixtures::MatrixProfile("Kinked", icc_fixtures::kD65,
+                                                         {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                                                         cmsBuildTabulatedToneCurve16(nullptr, 3, points));
+        const LcmsPair pair(AdobeBytes(), kinked);
+        QVERIFY(pair.floats);
+        const auto matrix = std::make_unique<RgbMatrix>();
+        QVERIFY(BuildRgbMatrix(pair.source, pair.display, INTENT_PERCEPTUAL, pair.floats, *matrix));
+        QVERIFY(!matrix->cubicsFit);
+        CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrix);
     }
 
     // The matrix is checked against what LittleCMS makes of the pair: here another

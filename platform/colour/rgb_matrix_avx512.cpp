@@ -1,0 +1,210 @@
+// Applying the matrix transform 64 pixels at a time with AVX-512, chosen at run time.
+// The bytes are split into one vector per channel; each level's linear light is
+// looked up a byte at a time by byte permutes over the tables' planes and put back
+// together as floats; the matrix is three multiply-adds per channel; each display
+// level is its octave's cubic, the coefficients found by float permutes. Nothing is
+// gathered: gathers load their elements one at a time. A row's last pixels take the
+// same instructions under masks.
+#include "platform/colour/rgb_matrix.h"
+#include "platform/colour/rgb_processor.h"
+
+#if defined(__x86_64__)
+
+// GCC 12's AVX-512 intrinsics start from deliberately undefined vectors, which its
+// own uninitialised-use checks then report.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+
+#define COLOUR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+namespace {
+
+constexpr int kBlock = 64;
+using ByteIndices = std::array<std::uint8_t, 64>;
+
+// Splitting a block's 192 bytes into channels: from the first two vectors by
+// index, then the bytes that lie in the third, under kFromThird.
+constexpr ByteIndices SplitFromFirstTwo(int channel)
+{
+    ByteIndices indices{};
+    for (int pixel = 0; pixel < kBlock; ++pixel)
+        if (const int at = pixel * 3 + channel; at < 128)
+            indices[pixel] = static_cast<std::uint8_t>(at);
+    return indices;
+}
+
+constexpr ByteIndices SplitFromThird(int channel)
+{
+    ByteIndices indices{};
+    for (int pixel = 0; pixel < kBlock; ++pixel)
+        if (const int at = pixel * 3 + channel; at >= 128)
+            indices[pixel] = static_cast<std::uint8_t>(at - 128);
+    return indices;
+}
+
+constexpr __mmask64 FromThird(int channel)
+{
+    __mmask64 mask = 0;
+    for (int pixel = 0; pixel < kBlock; ++pixel)
+        if (pixel * 3 + channel >= 128)
+            mask |= __mmask64{1} << pixel;
+    return mask;
+}
+
+// Joining channels into one of the block's three vectors: red and green by index (green
+// from 64 on), then blue under kBlue.
+constexpr ByteIndices JoinRedGreen(int third)
+{
+    ByteIndices indices{};
+    for (int byte = 0; byte < 64; ++byte) {
+        const int at = third * 64 + byte;
+        if (at % 3 < 2)
+            indices[byte] = static_cast<std::uint8_t>(at / 3 + (at % 3) * 64);
+    }
+    return indices;
+}
+
+constexpr ByteIndices JoinBlue(int third)
+{
+    ByteIndices indices{};
+    for (int byte = 0; byte < 64; ++byte)
+        indices[byte] = static_cast<std::uint8_t>((third * 64 + byte) / 3);
+    return indices;
+}
+
+constexpr __mmask64 Blue(int third)
+{
+    __mmask64 mask = 0;
+    for (int byte = 0; byte < 64; ++byte)
+        if ((third * 64 + byte) % 3 == 2)
+            mask |= __mmask64{1} << byte;
+    return mask;
+}
+
+constexpr ByteIndices kSplitFirst[3] = {SplitFromFirstTwo(0), SplitFromFirstTwo(1), SplitFromFirstTwo(2)};
+constexpr ByteIndices kSplitThird[3] = {SplitFromThird(0), SplitFromThird(1), SplitFromThird(2)};
+constexpr __mmask64 kFromThird[3] = {FromThird(0), FromThird(1), FromThird(2)};
+constexpr ByteIndices kJoinRedGreen[3] = {JoinRedGreen(0), JoinRedGreen(1), JoinRedGreen(2)};
+constexpr ByteIndices kJoinBlue[3] = {JoinBlue(0), JoinBlue(1), JoinBlue(2)};
+constexpr __mmask64 kBlue[3] = {Blue(0), Blue(1), Blue(2)};
+
+COLOUR_AVX512 inline __m512i Load(const void* bytes)
+{
+    return _mm512_loadu_si512(bytes);
+}
+
+// 64 levels' entries of a 256-byte table: two permutes over 128 bytes each, the
+// level's top bit choosing.
+COLOUR_AVX512 inline __m512i LookUp(const std::array<std::uint8_t, 256>& table, __m512i levels, __mmask64 upper)
+{
+    const __m512i low = _mm512_permutex2var_epi8(Load(&table[0]), levels, Load(&table[64]));
+    const __m512i high = _mm512_permutex2var_epi8(Load(&table[128]), levels, Load(&table[192]));
+    return _mm512_mask_blend_epi8(upper, low, high);
+}
+
+// 64 levels' linear light as four float vectors. The unpacks work within 128-bit
+// lanes, so vector q holds pixels 16k + 4q .. 16k + 4q + 3 in lane k; the packs at
+// the end undo that order.
+COLOUR_AVX512 inline void LinearOf(const std::array<std::array<std::uint8_t, 256>, 4>& planes, __m512i levels,
+                                   __m512 (&linear)[4])
+{
+    const __mmask64 upper = _mm512_movepi8_mask(levels);
+    const __m512i b0 = LookUp(planes[0], levels, upper), b1 = LookUp(planes[1], levels, upper);
+    const __m512i b2 = LookUp(planes[2], levels, upper), b3 = LookUp(planes[3], levels, upper);
+    const __m512i low01 = _mm512_unpacklo_epi8(b0, b1), high01 = _mm512_unpackhi_epi8(b0, b1);
+    const __m512i low23 = _mm512_unpacklo_epi8(b2, b3), high23 = _mm512_unpackhi_epi8(b2, b3);
+    linear[0] = _mm512_castsi512_ps(_mm512_unpacklo_epi16(low01, low23));
+    linear[1] = _mm512_castsi512_ps(_mm512_unpackhi_epi16(low01, low23));
+    linear[2] = _mm512_castsi512_ps(_mm512_unpacklo_epi16(high01, high23));
+    linear[3] = _mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23));
+}
+
+// Sixteen pixels' coefficients: the float's exponent picks among 32.
+COLOUR_AVX512 inline __m512 Coefficient(const std::array<float, 32>& byOctave, __m512i octave)
+{
+    return _mm512_permutex2var_ps(_mm512_loadu_ps(&byOctave[0]), octave, _mm512_loadu_ps(&byOctave[16]));
+}
+
+// Sixteen display levels, rounded (not clipped), from their linear light.
+COLOUR_AVX512 inline __m512i LevelsOf(const LevelCubics& cubics, __m512 linear)
+{
+    const __m512 kept =
+        _mm512_min_ps(_mm512_max_ps(linear, _mm512_set1_ps(LevelCubics::kDarkest)), _mm512_set1_ps(1.0f));
+    const __m512i bits = _mm512_castps_si512(kept);
+    const __m512i octave = _mm512_srli_epi32(bits, 23);
+    const __m512 mantissa = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
+    const __m512 t = _mm512_sub_ps(mantissa, _mm512_set1_ps(1.5f));
+    __m512 level = Coefficient(cubics.byPower[3], octave);
+    for (int power = 2; power >= 0; --power)
+        level = _mm512_fmadd_ps(level, t, Coefficient(cubics.byPower[power], octave));
+    return _mm512_cvtps_epi32(level);
+}
+
+// One block; `masks` limit the bytes read and written when it is a row's last.
+template <bool kWhole>
+COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p, const __mmask64 (&masks)[3])
+{
+    __m512i block[3];
+    for (int third = 0; third < 3; ++third)
+        block[third] = kWhole ? Load(p + third * 64) : _mm512_maskz_loadu_epi8(masks[third], p + third * 64);
+    __m512 linear[3][4];
+    for (int channel = 0; channel < 3; ++channel) {
+        const __m512i levels = _mm512_mask_permutexvar_epi8(
+            _mm512_permutex2var_epi8(block[0], Load(kSplitFirst[channel].data()), block[1]), kFromThird[channel],
+            Load(kSplitThird[channel].data()), block[2]);
+        LinearOf(transform.linearBytes[channel], levels, linear[channel]);
+    }
+    __m512i out[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        const auto& weight = transform.weights[channel];
+        const __m512 red = _mm512_set1_ps(weight[0]), green = _mm512_set1_ps(weight[1]),
+                     blue = _mm512_set1_ps(weight[2]);
+        __m512i levels[4];
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const __m512 sum = _mm512_fmadd_ps(
+                blue, linear[2][quarter],
+                _mm512_fmadd_ps(green, linear[1][quarter], _mm512_mul_ps(red, linear[0][quarter])));
+            levels[quarter] = LevelsOf(transform.levelCubics[channel], sum);
+        }
+        // Saturating packs: below 0 becomes 0, above 255 becomes 255.
+        out[channel] = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
+                                           _mm512_packus_epi32(levels[2], levels[3]));
+    }
+    for (int third = 0; third < 3; ++third) {
+        const __m512i joined = _mm512_mask_permutexvar_epi8(
+            _mm512_permutex2var_epi8(out[0], Load(kJoinRedGreen[third].data()), out[1]), kBlue[third],
+            Load(kJoinBlue[third].data()), out[2]);
+        if (kWhole)
+            _mm512_storeu_si512(p + third * 64, joined);
+        else
+            _mm512_mask_storeu_epi8(p + third * 64, masks[third], joined);
+    }
+}
+
+}  // namespace
+
+COLOUR_AVX512 void ApplyRgbMatrixAvx512(const RgbMatrix& transform, std::uint8_t* pixels, std::size_t count)
+{
+    const std::size_t whole = count / kBlock * kBlock;
+    const __mmask64 all[3] = {~__mmask64{0}, ~__mmask64{0}, ~__mmask64{0}};
+    for (std::size_t done = 0; done < whole; done += kBlock)
+        ApplyBlock<true>(transform, pixels + done * 3, all);
+    if (const auto bytes = static_cast<unsigned>((count - whole) * 3); bytes > 0) {
+        const __mmask64 masks[3] = {_bzhi_u64(~0ull, bytes), _bzhi_u64(~0ull, bytes > 64 ? bytes - 64 : 0),
+                                    _bzhi_u64(~0ull, bytes > 128 ? bytes - 128 : 0)};
+        ApplyBlock<false>(transform, pixels + whole * 3, masks);
+    }
+}
+
+#else
+
+void ApplyRgbMatrixAvx512(const RgbMatrix& transform, std::uint8_t* pixels, std::size_t count)
+{
+    ApplyRgbMatrixScalar(transform, pixels, count);
+}
+
+#endif
