@@ -8,6 +8,10 @@ namespace {
 // Up to this many blocks a picture is simply decoded whole, whatever its file
 // holds: 64 megapixels of grayscale, 43 of 4:2:0 colour.
 constexpr std::uint64_t kWholeBlocks = std::uint64_t{1} << 20;
+// Quantised output (grayscale, 8-bit colour) has no steady rows, but is decoded in
+// one pass: up to this many blocks (a 12800 x 12800 grayscale picture), taking a
+// second or two, it is decoded whole rather than refused.
+constexpr std::uint64_t kQuantizedWholeBlocks = std::uint64_t{5} << 19;
 // Huffman-coded data spends at least one bit a block: more blocks than this per
 // byte of data cannot all be coded.
 constexpr std::uint64_t kBlocksPerByte = 8;
@@ -135,14 +139,17 @@ DataReach AssessDataReach(const jpeg_decompress_struct& info)
     // Huffman coding (the arithmetic decoder goes on decoding from zero bits), one
     // first scan holding every component (else later scans fill a whole-picture
     // coefficient buffer) and no colour quantisation (its dithering carries errors
-    // down the rows, out of sight, and the two-pass one needs every row first).
-    if (info.arith_code || info.comps_in_scan != info.num_components || info.quantize_colors)
+    // down the rows, out of sight, and the two-pass one needs every row first: a
+    // quantised picture of one such scan is decoded whole where that stays cheap).
+    if (info.arith_code || info.comps_in_scan != info.num_components)
         return DataReach::Unbounded;
     Bytes bytes = SourceBytes(info);
     const ScanDataEnd end = WalkScanData(bytes, info.restart_interval);
     // A progressive file is read scan after scan: only its first one may exist.
     if (info.progressive_mode && end.marker != 0 && end.marker != kEoi)
         return DataReach::Unbounded;
+    if (info.quantize_colors)
+        return blocks <= kQuantizedWholeBlocks ? DataReach::Whole : DataReach::Unbounded;
     if (info.restart_interval > 0) {
         // Each restart marker may stand for up to three restart intervals (libjpeg
         // treats a marker one or two ahead as the end of empty intervals).

@@ -12,7 +12,8 @@
 #include <jpeglib.h>
 
 enum class DataReach {
-    Whole,      // small enough, or in proportion to its bytes: decoded to the end
+    Whole,      // small enough, or in proportion to its bytes: decoded to the end (so are
+                // quantised pictures of up to some 160 megapixels, which have no steady rows)
     UpToItsEnd, // out of proportion: decoded until its data stops, then the steady rows
     Unbounded,  // out of proportion, and its decoding could not be held to its data
 };

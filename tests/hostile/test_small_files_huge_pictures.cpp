@@ -320,6 +320,8 @@ void SmallFilesHugePicturesTest::rowsAreThoseOfAPlainDecoding_data()
     const Bytes baseline = MakeJpeg({1024, 64, JpegColors::Rgb, false, 0, 0, 80});
     const Bytes restarts = MakeJpeg({1024, 64, JpegColors::Rgb, false, 0, 17, 80});
     const Bytes progressive = MakeJpeg({1024, 64, JpegColors::Rgb, true, 0, 0, 80});
+    // Quantised to its palette: no steady rows, decoded whole up to some 160 MP.
+    const Bytes gray = MakeJpeg({2048, 64, JpegColors::Grayscale, false, 0, 0, 80});
     for (const Ending ending : {Ending::RunsOut, Ending::EndMarker, Ending::StrayMarker}) {
         const QString name = EndingName(ending);
         QTest::newRow(qPrintable("1024 x 45000, " + name)) << Ended(WithDeclaredSize(baseline, 1024, 45000), ending);
@@ -329,6 +331,7 @@ void SmallFilesHugePicturesTest::rowsAreThoseOfAPlainDecoding_data()
         if (ending != Ending::StrayMarker)
             QTest::newRow(qPrintable("progressive 1024 x 45000, " + name))
                 << Ended(WithDeclaredSize(progressive, 1024, 45000), ending);
+        QTest::newRow(qPrintable("grayscale 2048 x 45000, " + name)) << Ended(WithDeclaredSize(gray, 2048, 45000), ending);
     }
 }
 
@@ -344,10 +347,10 @@ void SmallFilesHugePicturesTest::rowsAreThoseOfAPlainDecoding()
     QTRY_VERIFY_WITH_TIMEOUT(picture.IsDecoded(), 30000);
     QCOMPARE(QString::fromStdString(picture.DecodeFailure()), QString());
     const QImage& bitmap = picture.Bitmap();
-    const ReferenceDecode reference = DecodeWithLibjpeg(data, false);
+    const ReferenceDecode reference = DecodeWithLibjpeg(data, bitmap.format() == QImage::Format_Indexed8);
     QCOMPARE(reference.rowsRead, bitmap.height());
     QCOMPARE(bitmap.width(), reference.width);
-    const int rowBytes = reference.width * 3;
+    const int rowBytes = reference.width * reference.components;
     for (int y = 0; y < reference.height; ++y)
         QVERIFY2(std::memcmp(bitmap.constScanLine(y), reference.pixels.data() + std::size_t(y) * rowBytes, rowBytes) == 0,
                  qPrintable(QStringLiteral("row %1 differs").arg(y)));
