@@ -152,11 +152,20 @@ void ViewModes::ZoomOut()
 
 void ViewModes::zoomSteps(int steps, std::optional<QPoint> at)
 {
-    const double to = ZoomStepFrom(ZoomFactor(), steps, mostZoom());
-    if (fullScreen_)
-        zoomFullScreen(to, at);
-    else
-        zoomWindow(to, at);
+    // Without a picture there is nothing to zoom: the next one opens in the view
+    // the user has.
+    if (ShownSize().isEmpty())
+        return;
+    const double from = ZoomFactor();
+    const double to = ZoomStepFrom(from, steps, mostZoom());
+    // No step further that way leaves the view as it is: a fitted picture stays
+    // fitted, following the window.
+    if (to != from) {
+        if (fullScreen_)
+            zoomFullScreen(to, at);
+        else
+            zoomWindow(to, at);
+    }
     // At either end the factor shows all the same: the step was heard.
     changed(true);
 }
@@ -483,7 +492,7 @@ bool ViewModes::eventFilter(QObject* watched, QEvent* event)
         wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
         const int steps = wheelRest_ / kNotch;
         wheelRest_ -= steps * kNotch;
-        if (steps != 0 && pictureShown_)
+        if (steps != 0)
             zoomSteps(steps, wheel->position().toPoint());
         return true;
     }

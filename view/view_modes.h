@@ -48,7 +48,8 @@ public:
     void SetView(WindowView view);
     // Zoomed to `factor` (held to 1/8 .. 16 times) about the middle of what shows.
     void SetZoom(double factor);
-    // A zoom step in or out about the middle of what shows.
+    // A zoom step in or out about the middle of what shows. Without a picture, or
+    // with no step further that way, the view stays as it is (fitted stays fitted).
     void ZoomIn();
     void ZoomOut();
     void SetFullScreen(bool on);

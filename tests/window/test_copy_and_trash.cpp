@@ -209,8 +209,12 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("0 | 0 / 0 | Orlavo | "));
         QVERIFY(!window->Image1->Picture().Graphic());
         QCOMPARE(press(Qt::Key_Delete), QStringList());  // nothing shown: nothing to trash
+        // Nor anything to zoom: the picture put back shows in the view it had.
+        QCOMPARE(press(Qt::Key_Equal), QStringList());
+        QCOMPARE(window->Views->View(), WindowView::ActualSize);
         QCOMPARE(press(Qt::Key_Z, Qt::ControlModifier), QStringList());
         QCOMPARE(shown(), QStringLiteral("1 | 1 / 1 | p1.jpg | p1.jpg"));
+        QCOMPARE(window->Views->View(), WindowView::ActualSize);
     }
 
     // What cannot be trashed or put back stays where it is, with a report.

@@ -2,7 +2,9 @@
 // there (fit, actual size, zoom, turn, open), with dragging and the wheel on a
 // picture larger than the screen; the context menu opens anywhere over the
 // picture area and in full screen; "Turn as the camera did" has a key; --turn
-// starts with it on; and a window whose contents fit shows no scroll bars.
+// starts with it on; a window whose contents fit shows no scroll bars; and the
+// zoom steps at their ends: with no picture they leave the view as it is, and a
+// fitted picture at or below the smallest step stays fitted when zoomed out.
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
@@ -12,6 +14,7 @@
 #include "browse/core/picture_list.h"
 #include "browse/show_picture.h"
 #include "platform/controls/form_client.h"
+#include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
 #include "platform/controls/t_spin_edit.h"
@@ -23,6 +26,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
+#include <QtMath>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -63,6 +67,26 @@ private:
     {
         return window->Client()->horizontalScrollBar()->isVisible()
             || window->Client()->verticalScrollBar()->isVisible();
+    }
+
+    // A zoom step in (> 0) or out where the user looks: by "key", "menu" or "wheel" (Ctrl+wheel).
+    void zoom(const QString& by, int step)
+    {
+        QWidget* looked = views().IsFullScreen() ? static_cast<QWidget*>(&fullScreen()) : window->Edit2;
+        if (by == QLatin1String("key")) {
+            QTest::keyClick(looked, step > 0 ? Qt::Key_Plus : Qt::Key_Minus);
+        } else if (by == QLatin1String("menu")) {
+            (step > 0 ? menu().ZoomIn : menu().ZoomOut)->trigger();
+        } else {
+            QWidget* over = views().IsFullScreen() ? looked : window->Client()->viewport();
+            const QPoint at = over->rect().center();
+            QWheelEvent event(QPointF(at), QPointF(over->mapToGlobal(at)), QPoint(), QPoint(0, 120 * step),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            // As the window system delivers it: up the parents until one takes it.
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(over, &event);
+        }
+        QCoreApplication::processEvents();
     }
 
     void rightClick(QWidget* target, QPoint at)
@@ -290,6 +314,86 @@ private slots:
         window->resize(QSize(600, 524) + (window->size() - full));
         QTRY_COMPARE(window->Client()->FullSize(), QSize(600, 524));
         QTRY_VERIFY(!scrollBarsShown());
+    }
+
+    void zoomWithoutAPictureLeavesTheView_data()
+    {
+        QTest::addColumn<bool>("onFullScreen");
+        QTest::addColumn<QString>("by");
+        for (const bool on : {false, true})
+            for (const char* by : {"key", "menu", "wheel"})
+                QTest::newRow(qPrintable(QString(on ? "full screen, " : "window, ") + by)) << on << QString(by);
+    }
+    void zoomWithoutAPictureLeavesTheView()
+    {
+        QFETCH(bool, onFullScreen);
+        QFETCH(QString, by);
+        if (onFullScreen)
+            enterFullScreen();
+        else
+            window->Edit2->setFocus(Qt::TabFocusReason);
+        const WindowView before = views().ShownView();
+        QLabel* indicator = onFullScreen ? views().FullScreenZoomIndicator() : views().WindowZoomIndicator();
+        for (const int step : {1, -1, -1}) {
+            zoom(by, step);
+            QCOMPARE(views().ShownView(), before);
+            QVERIFY(!indicator->isVisible());
+        }
+        // The picture opened next shows in the view the user had.
+        show("a.jpg", MakeJpeg({.width = 400, .height = 300}));
+        QCOMPARE(views().ShownView(), before);
+        if (onFullScreen)
+            QCOMPARE(fullScreen().Zoom(), 0.0);
+        else
+            QCOMPARE(window->ScrollBox1->size(), QSize(400, 300));
+        QVERIFY(!indicator->isVisible());
+    }
+
+    // A fitted picture at the smallest step or below it: zooming out leaves it
+    // fitted, following the window; zooming in goes to the next step above.
+    void zoomOutAtTheSmallestStepKeepsFit_data()
+    {
+        QTest::addColumn<bool>("onFullScreen");
+        QTest::addColumn<int>("widths");  // the picture's width in widths of its room
+        QTest::newRow("window, at 12.5 %") << false << 8;
+        QTest::newRow("window, below 12.5 %") << false << 12;
+        QTest::newRow("full screen, at 12.5 %") << true << 8;
+        QTest::newRow("full screen, below 12.5 %") << true << 12;
+    }
+    void zoomOutAtTheSmallestStepKeepsFit()
+    {
+        QFETCH(bool, onFullScreen);
+        QFETCH(int, widths);
+        int room = 0;
+        if (onFullScreen) {
+            enterFullScreen();
+            room = qFloor(fullScreen().width() * fullScreen().devicePixelRatioF());
+        } else {
+            press(window.get(), QKeySequence(Qt::CTRL | Qt::Key_F));
+            window->Edit2->setFocus(Qt::TabFocusReason);
+            show("strip.jpg", MakeJpeg({.width = 4000, .height = 100}));
+            room = window->Image1->width();
+        }
+        show("wide.jpg", MakeJpeg({.width = widths * room, .height = 100}));
+        const double fitted = views().ZoomFactor();
+        QCOMPARE(fitted, 1.0 / widths);
+        for (const char* by : {"key", "menu", "wheel"}) {
+            zoom(by, -1);
+            QCOMPARE(views().ShownView(), WindowView::FitToWindow);
+            QCOMPARE(views().ZoomFactor(), fitted);
+        }
+        if (onFullScreen) {
+            QCOMPARE(fullScreen().Zoom(), 0.0);
+        } else {
+            // Still fitted: a smaller window fits it smaller.
+            window->resize(window->width() * 2 / 3, window->height());
+            QTRY_VERIFY(views().ZoomFactor() < fitted);
+            QCOMPARE(views().View(), WindowView::FitToWindow);
+        }
+        const double above = views().ZoomFactor() < 1.0 / 8 ? 1.0 / 8 : 1.0 / 6;
+        zoom("key", 1);
+        QCOMPARE(views().ShownView(), WindowView::Zoomed);
+        QCOMPARE(views().ZoomFactor(), above);
     }
 };
 
