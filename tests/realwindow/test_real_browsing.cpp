@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
 const QPoint kOpenButton(12, 12);
@@ -100,6 +102,25 @@ private slots:
         QVERIFY(RealWindow::waitUntil([&] { return program.title() == fileName(folder.listed[2]); }));
         program.click(kSlideshowButton);
         QVERIFY(RealWindow::waitUntilSteady([&] { return program.title(); }, 3000));
+
+        program.click(QPoint(25 + 12, 12));  // exit
+        QCOMPARE(program.waitForExit(kPatience), 0);
+    }
+
+    // Saved over by another program, as most save (a new file renamed over the
+    // old), the shown picture shows its new pixels on the screen.
+    void shownPictureSavedOverShowsAnew()
+    {
+        PictureFolder folder;
+        const QString shown = QString::fromStdString(folder.listed[0]);
+        RealWindow program(QString(), {shown});
+        QVERIFY2(program.started(), "the main window did not appear");
+        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[0]); }));
+
+        WriteFileBytes(folder.listed[0] + ".part", folder.data[2]);
+        QCOMPARE(std::rename((folder.listed[0] + ".part").c_str(), folder.listed[0].c_str()), 0);
+        QVERIFY(RealWindow::waitUntil([&] { return showsPicture(program, folder.data[2]); }));
+        QCOMPARE(program.title(), fileName(folder.listed[0]));
 
         program.click(QPoint(25 + 12, 12));  // exit
         QCOMPARE(program.waitForExit(kPatience), 0);
