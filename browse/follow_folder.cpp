@@ -67,7 +67,7 @@ void FollowFolder::FollowListedFolder(const std::string& folder)
     listFollows_ = true;
     listedFolder_ = folder;
     // Read before the listing: a change from here on moves the folder's change time.
-    waiting_ = WaitingWatch{folder, ChangeTimeOf(folder), SurelyBeforeNow()};
+    waiting_ = WaitingWatch{ChangeTimeOf(folder), SurelyBeforeNow()};
     ShownDecoded();
 }
 
@@ -105,16 +105,17 @@ void FollowFolder::SetWaitingWatch()
     const WaitingWatch waiting = std::move(*waiting_);
     waiting_.reset();
     try {
-        Watch(waiting.folder);
+        Watch(listedFolder_);
         // What changed before the watch went unheard. A change time this close to
         // the first reading may hide a later change made within the same tick.
-        const std::string& shown = window_.PictureControl().Picture().Path();
-        if (const std::optional<std::int64_t> changed = ChangeTimeOf(shown); !shown.empty() && changed &&
-                                                                             *changed >= waiting.since)
-            Written(shown);
-        const std::optional<std::int64_t> folderChanged = ChangeTimeOf(waiting.folder);
+        if (const std::string& shown = window_.PictureControl().Picture().Path(); !shown.empty()) {
+            const std::optional<std::int64_t> changed = ChangeTimeOf(shown);
+            if (changed && *changed >= waiting.since)
+                Written(shown);
+        }
+        const std::optional<std::int64_t> folderChanged = ChangeTimeOf(listedFolder_);
         if ((folderChanged != waiting.folderChanged || (folderChanged && *folderChanged >= waiting.since)) &&
-            ListAgain(waiting.folder))
+            ListAgain())
             ListChanged();
     } catch (const Exception&) {
         // The list stays as listed.
@@ -131,15 +132,15 @@ bool FollowFolder::CatchUp()
         Written(prepared);
     if (const std::string& shown = window_.PictureControl().Picture().Path(); !shown.empty())
         Written(shown);
-    return listFollows_ && ListAgain(listedFolder_);
+    return listFollows_ && ListAgain();
 }
 
 // Pictures listed now and not before join the list; those gone leave it as
 // removals heard do, once their names have stayed free.
-bool FollowFolder::ListAgain(const std::string& folder)
+bool FollowFolder::ListAgain()
 {
     TStringList listed;
-    ListFolderPictures(folder, listed);
+    ListFolderPictures(listedFolder_, listed);
     std::set<std::string> now;
     for (int i = 0; i < listed.Count(); ++i)
         now.insert(listed.Strings(i));

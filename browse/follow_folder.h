@@ -48,10 +48,9 @@ public:
     static constexpr std::chrono::milliseconds kRemovalTime{200};
 
 private:
-    // A folder's watch waiting for the shown picture, with what tells whether the
-    // folder or the shown picture may have changed before it was set.
+    // The listed folder's watch waiting for the shown picture, with what tells
+    // whether the folder or the shown picture may have changed before it was set.
     struct WaitingWatch {
-        std::string folder;
         std::optional<std::int64_t> folderChanged;
         std::int64_t since = 0;
     };
@@ -59,7 +58,7 @@ private:
     void SetWaitingWatch();
     void Watch(const std::string& folder);
     bool CatchUp();
-    bool ListAgain(const std::string& folder);
+    bool ListAgain();
     void Heard(const char* data, std::size_t size);
     bool HeardOf(int watch, FolderChange change, const std::string& name);
     void Written(const std::string& path);

@@ -48,13 +48,14 @@ std::optional<std::uint64_t> ReadFigure(const std::string& path, const char* key
 // unified one (cgroup v2), and the memory controller's own (v1, also on hosts
 // that mount both).
 struct Hierarchy {
+    std::string_view controller;  // as /proc/self/cgroup names it; empty for the unified one
     const char* folder;
     const char* limit;
     const char* used;
     const char* inactiveCache;  // memory.stat's key, counted for the group and below
 };
-constexpr Hierarchy kUnified{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file"};
-constexpr Hierarchy kMemoryController{"/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+constexpr Hierarchy kUnified{"", "/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file"};
+constexpr Hierarchy kMemoryController{"memory", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
                                       "total_inactive_file"};
 // The v1 controller writes "no limit" as the largest page count in bytes; v2
 // writes "max", read as no figure.
@@ -64,11 +65,11 @@ constexpr std::uint64_t kNoLimitAbove = std::uint64_t(1) << 62;
 // the hierarchy: the unified one's controllers are empty, v1 names "memory".
 bool IsGroupLineOf(const Hierarchy& hierarchy, std::string_view controllers)
 {
-    if (&hierarchy == &kUnified)
+    if (hierarchy.controller.empty())
         return controllers.empty();
     for (std::size_t start = 0; start <= controllers.size();) {
         const std::size_t end = std::min(controllers.find(',', start), controllers.size());
-        if (controllers.substr(start, end - start) == "memory")
+        if (controllers.substr(start, end - start) == hierarchy.controller)
             return true;
         start = end + 1;
     }
