@@ -65,7 +65,8 @@ bool PicturePreparer::MayStart() const
 
 void PicturePreparer::ShownDecoded()
 {
-    if (!MayStart())
+    // The queue may not be open yet: a file with nothing to decode opened no decoding.
+    if (!MayStart() || !OpenWindowMailbox().empty())
         return;
     // After the shown picture's paint: its pixels go to the screen before anything
     // else wants a core.

@@ -140,13 +140,21 @@ std::string StartFailureMessage(int error)
     return "Cannot start a thread. " + std::string(std::strerror(error));
 }
 
+// The queue's wake-up is a file descriptor: it fails as files do, not as threads.
+std::string MailboxFailureMessage(int error)
+{
+    if (error == ENOMEM)
+        return EOutOfMemory().message();
+    return "Cannot open an event channel. " + std::string(std::strerror(error));
+}
+
 }  // namespace
 
 std::string OpenWindowMailbox() noexcept
 {
     try {
         const int error = OpenMailbox();
-        return error ? StartFailureMessage(error) : std::string();
+        return error ? MailboxFailureMessage(error) : std::string();
     } catch (...) {
         return EOutOfMemory().message();
     }
@@ -156,7 +164,7 @@ std::string RunInBackground(std::function<void()> work, std::function<void()> st
 {
     try {
         if (const int error = OpenMailbox())
-            return StartFailureMessage(error);
+            return MailboxFailureMessage(error);
         JoinEnded();
         workers.reserve(workers.size() + 1);  // a started thread is always recorded
         auto owned = std::make_unique<std::function<void()>>(std::move(work));

@@ -153,6 +153,7 @@ private slots:
     void aQueuedCallThatThrowsLeavesTheOthersToRun();
     void workThatCannotStartComesBackAsAMessage_data();
     void workThatCannotStartComesBackAsAMessage();
+    void aQueueThatCannotOpenSaysSo();
     void aShownPictureThatCannotStartIsReported_data();
     void aShownPictureThatCannotStartIsReported();
     void aPreparationThatCannotStartIsSkippedQuietly();
@@ -321,6 +322,31 @@ void BackgroundWorkTest::workThatCannotStartComesBackAsAMessage()
     QVERIFY(RunEventsUntil([&] { return next.load() && BackgroundThreadCount() == 0; }));
     QVERIFY(!ran);
     QVERIFY(!stopped);
+}
+
+// Out of file descriptors, the queue's wake-up cannot be made: said as what it is,
+// not as a thread that did not start; nothing runs, and it opens once there is room.
+void BackgroundWorkTest::aQueueThatCannotOpenSaysSo()
+{
+    StopBackgroundWork();
+    rlimit files{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit held = files;
+    // The lowest free descriptor is where the next one would go: none may be made.
+    const int lowestFree = dup(0);
+    QVERIFY(lowestFree >= 0);
+    close(lowestFree);
+    files.rlim_cur = static_cast<rlim_t>(lowestFree);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &files), 0);
+    bool ran = false;
+    const std::string opened = OpenWindowMailbox();
+    const std::string started = RunInBackground([&ran] { ran = true; }, {});
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &held), 0);
+    QCOMPARE(QString::fromStdString(opened), QString("Cannot open an event channel. Too many open files"));
+    QCOMPARE(QString::fromStdString(started), QString::fromStdString(opened));
+    QCOMPARE(BackgroundThreadCount(), 0);
+    QVERIFY(!ran);
+    QCOMPARE(OpenWindowMailbox(), std::string());
 }
 
 void BackgroundWorkTest::aShownPictureThatCannotStartIsReported_data()

@@ -5,6 +5,7 @@
 #include "browse/open_picture_file.h"
 #include "browse/prepare_next.h"
 #include "browse/core/picture_list.h"
+#include "browse/follow_folder.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_tool_bar.h"
@@ -220,6 +221,23 @@ private slots:
         QVERIFY(waitUntilPrepared(listed[2]));
         window->xpButton1->click();  // stopped: back from 2 is 1
         QVERIFY(waitUntilPrepared(listed[0]));
+    }
+
+    // A file with nothing to decode opens no decoding, nor the queue that brings the
+    // window a decoding's news: the picture after it is prepared all the same.
+    void aFileWithNothingToDecodeStillPreparesTheNext()
+    {
+        const std::vector<std::string> listed = openFolder(3, 1, [](const std::vector<std::string>& listed) {
+            WriteFileBytes(listed[1], Bytes());
+        });
+        QTRY_VERIFY(shown()->IsDecoded());
+        QVERIFY(HandlePostedEvents());
+        // Nothing else holds the queue open: not a decoding, not the folder's watch.
+        window->ListFollower().StopFollowing();
+        StopBackgroundWork();
+        window->ToolButton25->click();
+        QCOMPARE(PictureIndex, 2);
+        QVERIFY(waitUntilPrepared(listed[2]));
     }
 
     void steppingOntoThePreparedPictureShowsItAtOnce()
