@@ -10,6 +10,7 @@
 namespace {
 
 std::uint64_t freeable = 0;
+std::uint64_t replaced = 0;
 std::atomic<std::uint64_t> claimed{0};
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
@@ -92,8 +93,9 @@ bool FitsDecodingMemory(std::uint64_t bytes)
     const MemoryFigures figures = SystemMemory();
     if (!figures.available)
         return true;
+    const std::uint64_t letGo = SaturatingAdd(freeable, replaced);
     const std::uint64_t available
-        = SaturatingAdd(*figures.available, freeable > 0 && BackgroundThreadCount() == 0 ? freeable : 0);
+        = SaturatingAdd(*figures.available, letGo > 0 && BackgroundThreadCount() == 0 ? letGo : 0);
     const std::uint64_t needed
         = SaturatingAdd(SaturatingAdd(bytes, MemoryReserve(figures.total)), ClaimedDecodingMemory());
     return needed <= available;
@@ -102,4 +104,14 @@ bool FitsDecodingMemory(std::uint64_t bytes)
 void SetFreeableMemory(std::uint64_t bytes)
 {
     freeable = bytes;
+}
+
+ReplacedPictureMemory::ReplacedPictureMemory(std::uint64_t bytes) noexcept
+{
+    replaced = bytes;
+}
+
+ReplacedPictureMemory::~ReplacedPictureMemory()
+{
+    replaced = 0;
 }

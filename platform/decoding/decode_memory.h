@@ -65,3 +65,14 @@ bool FitsDecodingMemory(std::uint64_t bytes);
 // before it allocates. Its bytes count as available while no decoding thread lives
 // (so no thread shares them); 0 for none.
 void SetFreeableMemory(std::uint64_t bytes);
+
+// Window's thread: while it lives, the shown picture's memory, which the display
+// checking the next picture lets go before it allocates, counts as the picture made
+// ahead does.
+class ReplacedPictureMemory {
+public:
+    explicit ReplacedPictureMemory(std::uint64_t bytes) noexcept;
+    ~ReplacedPictureMemory();
+    ReplacedPictureMemory(const ReplacedPictureMemory&) = delete;
+    ReplacedPictureMemory& operator=(const ReplacedPictureMemory&) = delete;
+};

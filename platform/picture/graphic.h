@@ -1,5 +1,6 @@
 #pragma once
 // A picture object: loads one file, reports its size, and draws itself unscaled.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // Decodes at eighths/8 of the picture's size from now on (a view shows it
     // scaled down); pictures that decode nothing ignore it.
     virtual void SetDecodeScale(int /*eighths*/) {}
+    // The memory the picture holds that goes with it: what a display replacing it
+    // may count as free.
+    virtual std::uint64_t HeldMemory() const { return 0; }
     // Draws the picture with its top-left corner at (0, 0), touching only the
     // pixels inside visible. A JPEG that was not started decodes here, at its first
     // draw, and throws its failure after drawing; the caller reports it after the

@@ -129,6 +129,11 @@ int TJPEGImage::RowsDecoded() const
     return decoding_ ? decoding_->RowsDone() : 0;
 }
 
+std::uint64_t TJPEGImage::HeldMemory() const
+{
+    return IsDecoded() ? static_cast<std::uint64_t>(Bitmap().sizeInBytes()) : 0;
+}
+
 bool TJPEGImage::IsDecoded() const
 {
     if (!HasPixels())

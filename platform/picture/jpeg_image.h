@@ -30,6 +30,8 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void StartDecoding(GraphicEvents events) override;
+    // Its bitmap, once its decoding has ended.
+    std::uint64_t HeldMemory() const override;
     // Full size (8) unless set. A decoding under way in the background at another
     // scale is dropped for a new one at this scale (a failure it reported is not
     // reported again); a picture decoded at its Draw keeps its scale. A complete

@@ -1,5 +1,6 @@
 #include "platform/picture/picture.h"
 
+#include "platform/decoding/decode_memory.h"
 #include "platform/failures.h"
 #include "platform/files/file_bytes.h"
 #include "platform/picture/jpeg_image.h"
@@ -25,9 +26,7 @@ void TPicture::UseClasses(ClassChooser chooser)
 
 void TPicture::LoadFromFile(const std::string& path)
 {
-    std::unique_ptr<TGraphic> loaded = chooseClass(path);
-    loaded->LoadFromFile(path);
-    Replace(path, std::move(loaded));
+    LoadFromFile(path, nullptr, nullptr);
 }
 
 void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
@@ -35,12 +34,16 @@ void TPicture::LoadFromFile(const std::string& path, std::shared_ptr<const FileB
 {
     std::unique_ptr<TGraphic> chosen = chooseClass(path);
     const auto sameClass = [](const TGraphic& a, const TGraphic& b) { return typeid(a) == typeid(b); };
-    if (loaded && sameClass(*loaded, *chosen))
+    if (loaded && sameClass(*loaded, *chosen)) {
         chosen = std::move(loaded);
-    else if (bytes)
-        chosen->LoadFromBytes(std::move(bytes));
-    else
-        chosen->LoadFromFile(path);
+    } else {
+        // Refused only when it does not fit where the shown picture is let go.
+        const ReplacedPictureMemory goes(graphic_ ? graphic_->HeldMemory() : 0);
+        if (bytes)
+            chosen->LoadFromBytes(std::move(bytes));
+        else
+            chosen->LoadFromFile(path);
+    }
     Replace(path, std::move(chosen));
 }
 

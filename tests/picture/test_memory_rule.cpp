@@ -1,11 +1,14 @@
 // The memory a picture may take: the control group's limits count beside the
 // kernel's figure, a reserve stays for the rest of the desktop, and what decodings
 // under way will still take counts as taken until their threads let it go.
+#include "platform/controls/t_image.h"
 #include "platform/decoding/background_work.h"
 #include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/decode_job.h"
 #include "platform/decoding/decode_memory.h"
+#include "platform/failures.h"
 #include "platform/files/available_memory.h"
+#include "platform/picture/graphic.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QtTest>
@@ -80,6 +83,7 @@ private slots:
     void aDecodingCountsWhatItWillStillTake();
     void aDroppedDecodingCountsUntilItsThreadLetsGo();
     void newsThatCannotBeToldLeavesTheDecodingWhole();
+    void theShownPictureCountsAsLetGoForTheNext();
 
 private:
     TempDir dir_;
@@ -312,6 +316,35 @@ void MemoryRuleTest::newsThatCannotBeToldLeavesTheDecodingWhole()
     QVERIFY(told > 1);  // each failed announcement is made again
     QVERIFY(job->IsFinished());
     QCOMPARE(job->RowsDone(), kHeight);
+}
+
+// The shown picture goes before the next one allocates: a next picture that fits
+// only where the shown one is let go is shown, not refused; one that would not fit
+// even then is refused and the shown picture stays.
+void MemoryRuleTest::theShownPictureCountsAsLetGoForTheNext()
+{
+    constexpr int kSide = 1000;  // decodes on this thread: no decoding thread lives after
+    const std::uint64_t bitmap = BitmapByteCount(kSide, kSide, QImage::Format_RGB888);
+    TImage control;
+    control.resize(100, 100);
+    QStringList reports;
+    control.OnDrawFailure = [&](const std::string& report) { reports << QString::fromStdString(report); };
+    control.Picture().LoadFromFile(dir_.Write("shown.jpg", MakeJpeg({kSide, kSide})));
+    QVERIFY(RunEventsUntil([&] { return control.Picture().IsDecoded() && BackgroundThreadCount() == 0; }));
+    QCOMPARE(control.Picture().Graphic()->HeldMemory(), bitmap);
+
+    // Less is free than the next picture needs; with the shown one's bitmap, enough.
+    OverrideAvailableMemory(kMemoryReserve + bitmap / 2);
+    const std::string next = dir_.Write("next.jpg", MakeJpeg({kSide, kSide}));
+    control.Picture().LoadFromFile(next);
+    QCOMPARE(control.Picture().Path(), next);
+    QVERIFY(RunEventsUntil([&] { return control.Picture().IsDecoded(); }));
+
+    OverrideAvailableMemory(kMemoryReserve);
+    QVERIFY_THROWS_EXCEPTION(EOutOfMemory, control.Picture().LoadFromFile(dir_.Write("larger.jpg", MakeJpeg({kSide, 2 * kSide}))));
+    QCOMPARE(control.Picture().Path(), next);
+    OverrideAvailableMemory(std::nullopt);
+    QCOMPARE(reports, QStringList());
 }
 
 QTEST_MAIN(MemoryRuleTest)
