@@ -1,6 +1,7 @@
 #include "platform/files/available_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -21,27 +22,37 @@ std::optional<std::uint64_t> Smaller(std::optional<std::uint64_t> a, std::option
     return a ? a : b;
 }
 
-// The number a "<key> <number>" line of the file gives (key empty: the file's
-// first word), times unit.
-std::optional<std::uint64_t> ReadFigure(const std::string& path, const char* key, std::uint64_t unit = 1)
+// The numbers the "<key> <number>" lines of the file give for the keys (a key
+// empty: the file's first word), times unit; one pass over the file.
+template <std::size_t N>
+std::array<std::optional<std::uint64_t>, N> ReadFigures(const std::string& path, const std::array<const char*, N>& keys,
+                                                        std::uint64_t unit = 1)
 {
+    std::array<std::optional<std::uint64_t>, N> figures;
     std::FILE* file = std::fopen((filesRoot + path).c_str(), "re");
     if (!file)
-        return std::nullopt;
-    std::optional<std::uint64_t> figure;
+        return figures;
+    std::size_t found = 0;
     char line[256];
-    const std::size_t keyLength = std::strlen(key);
-    while (!figure && std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, key, keyLength) != 0)
-            continue;
-        std::uint64_t value = 0;
-        if (std::sscanf(line + keyLength, " %" SCNu64, &value) == 1)
-            figure = value * unit;
-        else
-            break;  // "max": no limit
+    while (found < N && std::fgets(line, sizeof line, file)) {
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::size_t keyLength = std::strlen(keys[i]);
+            if (figures[i] || std::strncmp(line, keys[i], keyLength) != 0)
+                continue;
+            std::uint64_t value = 0;
+            if (std::sscanf(line + keyLength, " %" SCNu64, &value) == 1)
+                figures[i] = value * unit;  // else "max": no limit
+            ++found;
+            break;
+        }
     }
     std::fclose(file);
-    return figure;
+    return figures;
+}
+
+std::optional<std::uint64_t> ReadFigure(const std::string& path, const char* key)
+{
+    return ReadFigures(path, std::array{key})[0];
 }
 
 // Where a hierarchy keeps its groups and what its memory files are called: the
@@ -76,25 +87,30 @@ bool IsGroupLineOf(const Hierarchy& hierarchy, std::string_view controllers)
     return false;
 }
 
-// The program's group in the hierarchy ("/" for its root), none without one.
-std::optional<std::string> OwnControlGroup(const Hierarchy& hierarchy)
+// The program's group in each hierarchy ("/" for its root), none without one; one
+// pass over /proc/self/cgroup.
+template <std::size_t N>
+std::array<std::optional<std::string>, N> OwnControlGroups(const std::array<const Hierarchy*, N>& hierarchies)
 {
+    std::array<std::optional<std::string>, N> groups;
     std::FILE* file = std::fopen((filesRoot + "/proc/self/cgroup").c_str(), "re");
     if (!file)
-        return std::nullopt;
-    std::optional<std::string> group;
+        return groups;
     char line[4096];
-    while (!group && std::fgets(line, sizeof line, file)) {
+    while (std::fgets(line, sizeof line, file)) {
         const std::string_view text(line, std::strcspn(line, "\n"));
         const std::size_t first = text.find(':');
         const std::size_t second = first == text.npos ? text.npos : text.find(':', first + 1);
-        if (second == text.npos || !IsGroupLineOf(hierarchy, text.substr(first + 1, second - first - 1)))
+        if (second == text.npos)
             continue;
-        if (const std::string_view path = text.substr(second + 1); !path.empty() && path.front() == '/')
-            group = std::string(path);
+        const std::string_view path = text.substr(second + 1);
+        for (std::size_t i = 0; i < N; ++i)
+            if (!groups[i] && !path.empty() && path.front() == '/'
+                && IsGroupLineOf(*hierarchies[i], text.substr(first + 1, second - first - 1)))
+                groups[i] = std::string(path);
     }
     std::fclose(file);
-    return group;
+    return groups;
 }
 
 // What each group from the program's up to the root may still take under its limit
@@ -103,17 +119,18 @@ std::optional<std::string> OwnControlGroup(const Hierarchy& hierarchy)
 // room. No limit at a level ("max", or v1's largest count) leaves it out; a group
 // namespace shows its own group as the root, so the root's files are read too
 // where they exist.
-MemoryFigures ControlGroupFigures(const Hierarchy& hierarchy)
+MemoryFigures ControlGroupFigures(const Hierarchy& hierarchy, const std::optional<std::string>& group)
 {
     MemoryFigures figures;
-    std::optional<std::string> group = OwnControlGroup(hierarchy);
     if (!group)
         return figures;
     for (std::string path = *group;;) {
         const std::string folder = hierarchy.folder + (path == "/" ? std::string() : path) + "/";
         const std::uint64_t limit = ReadFigure(folder + hierarchy.limit, "").value_or(kNoLimitAbove);
-        const std::optional<std::uint64_t> current = ReadFigure(folder + hierarchy.used, "");
-        if (limit < kNoLimitAbove && current) {
+        // Read only under a limit: these files cost the kernel a walk of the group.
+        const std::optional<std::uint64_t> current
+            = limit < kNoLimitAbove ? ReadFigure(folder + hierarchy.used, "") : std::nullopt;
+        if (current) {
             const std::uint64_t cache = ReadFigure(folder + "memory.stat", hierarchy.inactiveCache).value_or(0);
             const std::uint64_t used = *current - std::min(cache, *current);
             figures.available = Smaller(figures.available, limit > used ? limit - used : 0);
@@ -134,10 +151,12 @@ MemoryFigures SystemMemory()
     const std::uint64_t fixed = overridden.load(std::memory_order_relaxed);
     if (fixed != kNoOverride)
         return {fixed, std::nullopt};
-    const MemoryFigures unified = ControlGroupFigures(kUnified);
-    const MemoryFigures controller = ControlGroupFigures(kMemoryController);
-    return {Smaller(ReadFigure("/proc/meminfo", "MemAvailable:", 1024), Smaller(unified.available, controller.available)),
-            Smaller(ReadFigure("/proc/meminfo", "MemTotal:", 1024), Smaller(unified.total, controller.total))};
+    const auto [unifiedGroup, controllerGroup] = OwnControlGroups(std::array{&kUnified, &kMemoryController});
+    const MemoryFigures unified = ControlGroupFigures(kUnified, unifiedGroup);
+    const MemoryFigures controller = ControlGroupFigures(kMemoryController, controllerGroup);
+    const auto [available, total] = ReadFigures("/proc/meminfo", std::array{"MemAvailable:", "MemTotal:"}, 1024);
+    return {Smaller(available, Smaller(unified.available, controller.available)),
+            Smaller(total, Smaller(unified.total, controller.total))};
 }
 
 std::optional<std::uint64_t> AvailableMemory()
