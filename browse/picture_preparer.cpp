@@ -27,12 +27,15 @@ PicturePreparer::~PicturePreparer()
 
 void PicturePreparer::Drop()
 {
-    // Its decoding stops at its next rows; a read under way ends unheard. Threads
-    // are joined like every other.
+    // Its decoding stops at its next rows, a read under way at its next chunk,
+    // unheard. Threads are joined like every other.
     shown_.Drop();
     prepared_.reset();
     path_.clear();
     reading_ = false;
+    if (readStop_)
+        readStop_->store(true);
+    readStop_.reset();
     ++generation_;
     SetFreeableMemory(0);
 }
@@ -84,12 +87,15 @@ void PicturePreparer::Start(const std::string& path)
     path_ = path;
     reading_ = true;
     const std::uint64_t generation = ++generation_;
+    readStop_ = std::make_shared<std::atomic<bool>>(false);
     const std::string failure = RunInBackground(
-        [path, generation, self = std::weak_ptr<PicturePreparer*>(self_)] {
+        [path, generation, self = std::weak_ptr<PicturePreparer*>(self_), stop = readStop_] {
             LowerThisThreadPriority();
             std::shared_ptr<const FileBytes> bytes;
             try {
-                bytes = std::make_shared<const FileBytes>(ReadPictureFile(path));
+                bytes = std::make_shared<const FileBytes>(ReadPictureFile(path, stop.get()));
+            } catch (const ReadStopped&) {
+                return;  // dropped: nobody waits for it
             } catch (const Exception&) {
                 // Reported, if still so, when a display reaches it.
             } catch (const std::bad_alloc&) {
@@ -99,7 +105,7 @@ void PicturePreparer::Start(const std::string& path)
                     (*alive)->Read(bytes);
             });
         },
-        [] {});
+        [stop = readStop_] { stop->store(true); });
     if (!failure.empty()) {
         // Not started: nothing is prepared, quietly; a display reads for itself.
         path_.clear();

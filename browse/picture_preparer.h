@@ -12,6 +12,7 @@
 #include "platform/decoding/decoding_state.h"
 #include "platform/picture/shown_bitmap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,8 @@ private:
     StepDirection onward_ = StepDirection::Forward;
     std::string path_;
     bool reading_ = false;
+    // Set to end the read under way: its thread is free at the next chunk.
+    std::shared_ptr<std::atomic<bool>> readStop_;
     std::unique_ptr<TJPEGImage> prepared_;
     // The smooth picture of prepared_ as the view draws it, where it does so.
     BrowseWindow::DrawnForm form_;

@@ -3,6 +3,7 @@
 #include "platform/files/available_memory.h"
 #include "platform/failures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -94,12 +95,17 @@ void AllowHugePages(unsigned char* buffer, std::size_t size)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-// Reads up to size bytes; fewer when the file shrank since fstat.
-std::size_t ReadUpTo(const std::string& path, int fd, unsigned char* buffer, std::size_t size)
+// Reads up to size bytes; fewer when the file shrank since fstat. A read asked to
+// stop ends at the next chunk: a large file on slow media holds no thread long.
+std::size_t ReadUpTo(const std::string& path, int fd, unsigned char* buffer, std::size_t size,
+                     const std::atomic<bool>* stop)
 {
+    constexpr std::size_t kChunk = std::size_t{8} << 20;
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = read(fd, buffer + done, size - done);
+        if (stop && stop->load(std::memory_order_relaxed))
+            throw ReadStopped();
+        const ssize_t got = read(fd, buffer + done, std::min(size - done, kChunk));
         if (got == 0)
             break;
         if (got < 0) {
@@ -134,7 +140,7 @@ FileIdentity IdentityOf(int fd)
 
 }  // namespace
 
-FileBytes ReadPictureFile(const std::string& path)
+FileBytes ReadPictureFile(const std::string& path, const std::atomic<bool>* stop)
 {
     struct stat status;
     if (stat(path.c_str(), &status) != 0)
@@ -155,7 +161,7 @@ FileBytes ReadPictureFile(const std::string& path)
         return {};
     std::unique_ptr<unsigned char[]> buffer = AllocateBuffer(size);
     AllowHugePages(buffer.get(), size);
-    const std::size_t length = ReadUpTo(path, fd, buffer.get(), size);
+    const std::size_t length = ReadUpTo(path, fd, buffer.get(), size, stop);
     return FileBytes(std::move(buffer), length, IdentityOf(fd));
 }
 

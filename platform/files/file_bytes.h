@@ -1,5 +1,6 @@
 #pragma once
 // Reading a picture file whole into memory.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -53,8 +54,10 @@ private:
 // Reads the regular file at path, as large as it was when opened. Anything else
 // (missing, a folder, a FIFO, a device) fails with EFOpenError
 // "Cannot open file "<absolute path>". <system's reason>" without blocking; a file
-// larger than the available memory fails with EOutOfMemory.
-FileBytes ReadPictureFile(const std::string& path);
+// larger than the available memory fails with EOutOfMemory. With stop, the read
+// ends between chunks once it is set (any thread), throwing ReadStopped.
+struct ReadStopped {};
+FileBytes ReadPictureFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 // The identity of the regular, non-empty file at path as it is now; none for
 // anything else. Equal to the Identity() of bytes read from it while unchanged.

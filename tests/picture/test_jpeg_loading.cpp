@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <atomic>
+
 #include <functional>
 #include <random>
 #include <thread>
@@ -239,17 +241,23 @@ void JpegLoadingTest::fifoIsRefusedWithoutOpeningIt()
     QCOMPARE(opened, 0);
 }
 
+// Whole, over several of the read's chunks; a read asked to stop ends unread.
 void JpegLoadingTest::readsTheWholeFile()
 {
-    Bytes data(5'000'003);
+    Bytes data(20'000'003);
     std::mt19937 random(7);
     for (unsigned char& byte : data)
         byte = static_cast<unsigned char>(random());
-    const FileBytes read = ReadPictureFile(dir_.Write("big.bin", data));
+    const std::string big = dir_.Write("big.bin", data);
+    std::atomic<bool> stop{false};
+    const FileBytes read = ReadPictureFile(big, &stop);
     QCOMPARE(read.size(), data.size());
     QVERIFY(std::equal(data.begin(), data.end(), read.data()));
 
     QVERIFY(ReadPictureFile(dir_.Write("empty.bin", {})).empty());
+
+    stop.store(true);
+    QVERIFY_THROWS_EXCEPTION(ReadStopped, ReadPictureFile(big, &stop));
 }
 
 void JpegLoadingTest::memoryRule_data()
