@@ -23,6 +23,7 @@ constexpr int kProgressBarHeight = 3;
 
 }  // namespace
 
+// Null once the decoding is cancelled or gone: news still queued finds nobody.
 struct JpegDecoding::Link {
     JpegDecoding* decoding;
 };
@@ -52,6 +53,8 @@ JpegDecoding::JpegDecoding(std::shared_ptr<const FileBytes> data, const DecodeSe
 JpegDecoding::~JpegDecoding()
 {
     Cancel();
+    if (link_)
+        link_->decoding = nullptr;
 }
 
 void JpegDecoding::Cancel()
@@ -59,6 +62,8 @@ void JpegDecoding::Cancel()
     if (state_ != DecodingState::Decoding)
         return;
     state_ = DecodingState::Cancelled;
+    if (link_)
+        link_->decoding = nullptr;
     link_.reset();
     job_->Stop();
 }
@@ -74,7 +79,7 @@ bool JpegDecoding::Start(News news, Where where)
         link_ = std::make_shared<Link>(Link{this});
         job_->SetOnChange([link = std::weak_ptr<Link>(link_)] {
             PostToWindow([link] {
-                if (const std::shared_ptr<Link> alive = link.lock())
+                if (const std::shared_ptr<Link> alive = link.lock(); alive && alive->decoding)
                     alive->decoding->JobChanged();
             });
         });
@@ -85,7 +90,7 @@ bool JpegDecoding::Start(News news, Where where)
             if (failure.empty()) {
                 atOnce_ = true;
                 PostToWindow([link = std::weak_ptr<Link>(link_)] {
-                    if (const std::shared_ptr<Link> alive = link.lock())
+                    if (const std::shared_ptr<Link> alive = link.lock(); alive && alive->decoding)
                         alive->decoding->job_->Run();
                 });
             }
@@ -186,8 +191,13 @@ void JpegDecoding::JobChanged()
     rowsAnnounced_ = finished ? height : rows;
     if (finished)
         TakeEnd();
-    if (!changed.isEmpty() && news_.changed)
+    // Whoever hears the news may let the picture, and this decoding, go.
+    const std::shared_ptr<Link> link = link_;
+    if (!changed.isEmpty() && news_.changed) {
         news_.changed(changed);
+        if (!link->decoding)
+            return;
+    }
     if (finished && news_.ended)
         news_.ended();
 }

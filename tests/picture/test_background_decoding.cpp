@@ -4,11 +4,13 @@
 // stops its decoding without a trace.
 #include "platform/controls/t_image.h"
 #include "platform/files/available_memory.h"
+#include "platform/files/file_bytes.h"
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/posted_events.h"
 
 #include <QtTest>
 
@@ -79,6 +81,8 @@ private slots:
     void aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore_data();
     void aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore();
     void aFailureIsReportedOnceWhateverTheScale();
+    void newsMayLetThePictureGo_data();
+    void newsMayLetThePictureGo();
 
 private:
     TempDir dir_;
@@ -214,7 +218,7 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
             QTest::qWait(2);
     }
     QTRY_COMPARE(BackgroundThreadCount(), 0);
-    QTest::qWait(20);
+    QVERIFY(HandlePostedEvents());
     QCOMPARE(reports, QStringList());
 }
 
@@ -257,7 +261,7 @@ void BackgroundDecodingTest::aDecodingEndsInOneState()
     if (cancel) {
         decoding.Cancel();
         QTRY_COMPARE(BackgroundThreadCount(), 0);
-        QTest::qWait(20);
+        QVERIFY(HandlePostedEvents());
     } else {
         QTRY_COMPARE(ended, 1);
     }
@@ -416,8 +420,39 @@ void BackgroundDecodingTest::aFailureIsReportedOnceWhateverTheScale()
     const_cast<TJPEGImage&>(Shown(control)).SetDecodeScale(4);
     QTRY_VERIFY(Shown(control).IsDecoded());
     QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
-    QTest::qWait(20);
+    QVERIFY(HandlePostedEvents());
     QCOMPARE(reports, QStringList{QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE)});
+}
+
+void BackgroundDecodingTest::newsMayLetThePictureGo_data()
+{
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("rows under way") << false;
+    QTest::newRow("the last rows") << true;
+}
+
+// Whoever hears a decoding's news may let the picture go right there (a display
+// replacing it): the decoding tells nothing more and touches nothing of it after.
+void BackgroundDecodingTest::newsMayLetThePictureGo()
+{
+    QFETCH(bool, atTheEnd);
+    auto picture = std::make_unique<TJPEGImage>();
+    picture->LoadFromBytes(std::make_shared<const FileBytes>(
+        ReadPictureFile(dir_.Write("big.jpg", MakeJpeg({2400, 1600, JpegColors::Rgb, true})))));
+    int heardAfter = 0;
+    GraphicEvents events;
+    events.changed = [&](const QRect&) {
+        if (!picture)
+            ++heardAfter;
+        else if (!atTheEnd || picture->IsDecoded())
+            picture.reset();
+    };
+    events.ended = [&] { heardAfter += picture ? 0 : 1; };
+    picture->StartDecoding(std::move(events));
+    QTRY_VERIFY_WITH_TIMEOUT(!picture, 60000);
+    QTRY_COMPARE(BackgroundThreadCount(), 0);
+    QVERIFY(HandlePostedEvents());
+    QCOMPARE(heardAfter, 0);
 }
 
 QTEST_MAIN(BackgroundDecodingTest)
