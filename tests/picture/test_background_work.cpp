@@ -12,6 +12,7 @@
 #include "browse/open_picture_file.h"
 #include "browse/picture_preparer.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/posted_events.h"
 
 #include <QtTest>
 
@@ -394,7 +395,7 @@ void BackgroundWorkTest::aPreparationThatCannotStartIsSkippedQuietly()
         QCOMPARE(window.NextPicture().State(), DecodingState::Cancelled);  // nothing held
         window.NextPicture().Want(next, StepDirection::Forward);
         QVERIFY(RunEventsUntil([&] { return window.NextPicture().State() == DecodingState::Complete; }));
-        QTest::qWait(10);
+        QVERIFY(HandlePostedEvents());
         QCOMPARE(reports, QStringList());
         frmMain = nullptr;
     }

@@ -3,6 +3,7 @@
 #include "platform/picture/jpeg_image.h"
 #include "platform/controls/t_image.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/posted_events.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -139,7 +140,7 @@ void ImagePaintTest::reportsADecodingFailureOnceAfterThePaint()
     QCOMPARE(painted.pixel(5, 5), ShownJpeg(control).Bitmap().pixel(5, 5));
 
     Paint(control);
-    QTest::qWait(20);
+    QVERIFY(HandlePostedEvents());
     QCOMPARE(reports.size(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/controls/t_spin_edit.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
+#include "tests/support/posted_events.h"
 
 #include <QtTest>
 #include <memory>
@@ -50,8 +51,9 @@ private:
         if (accepted) {
             QDropEvent drop(point, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &drop);
-            QCoreApplication::sendPostedEvents();
-            QTest::qWait(50);  // the open runs just after the drop returns
+            // The open runs just after the drop returns.
+            if (!HandlePostedEvents())
+                QTest::qFail("the drop's open did not run", __FILE__, __LINE__);
         }
         for (int i = 0; i < catcher.count(); ++i)
             reports << catcher.at(i).text;

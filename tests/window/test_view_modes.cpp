@@ -23,6 +23,7 @@
 #include "tests/support/modal_catcher.h"
 #include "tests/support/open_dialog_driver.h"
 #include "tests/support/picture_checks.h"
+#include "tests/support/posted_events.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -404,7 +405,7 @@ private slots:
         QCOMPARE(catcher.at(0).text, QStringLiteral("JPEG error #%1.").arg(JERR_SOI_DUPLICATE));
         views().SetView(WindowView::ActualSize);
         waitForDecoding();
-        QTest::qWait(50);
+        QVERIFY(HandlePostedEvents());
         QCOMPARE(catcher.count(), 1);
     }
 
