@@ -1,6 +1,6 @@
 #pragma once
 // The main window: every command of the program is one of its handlers.
-#include "browse/browse_window.h"
+#include "slideshow/slideshow_window.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -28,7 +28,7 @@ class PictureTrash;
 class PictureInformation;
 class FollowFolder;
 
-class TfrmMain : public QWidget, public BrowseWindow {
+class TfrmMain : public QWidget, public SlideshowWindow {
     Q_OBJECT
 public:
     static constexpr QSize kDesignedSize{546, 397};
@@ -92,6 +92,12 @@ public:
     PicturePreparer& NextPicture() override { return *nextPicture_; }
     FollowFolder& ListFollower() override { return *follower_; }
     void RunLater(const std::function<void()>& command) override;
+
+    // What the slideshow needs of the window.
+    QWidget& ReportOwner() override { return *this; }
+    TTimer& SlideTimer() override { return *Timer1; }
+    TxpButton& SlideshowButton() override { return *xpButton1; }
+    TSpinEdit& DelayBox() override { return *SpinEdit1; }
 
 protected:
     void showEvent(QShowEvent* event) override;
