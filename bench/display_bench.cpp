@@ -26,6 +26,12 @@
 
 namespace {
 
+// A bitmap in fresh memory, as a display makes one.
+QImage AllocateBitmap(int width, int height, QImage::Format format)
+{
+    return BitmapOver(AllocateBitmapMemory(width, height, format), width, height, format);
+}
+
 constexpr int kDefaultRounds = 7;
 
 struct Case {

@@ -138,9 +138,3 @@ QImage BitmapOver(const std::shared_ptr<BitmapMemory>& memory, int width, int he
     return image;
 }
 
-QImage AllocateBitmap(int width, int height, QImage::Format format)
-{
-    if (width <= 0 || height <= 0)
-        return QImage();
-    return BitmapOver(AllocateBitmapMemory(width, height, format), width, height, format);
-}

@@ -39,5 +39,3 @@ std::shared_ptr<BitmapMemory> AllocateBitmapMemory(int width, int height, QImage
 // A QImage over the memory, without a copy; it keeps the memory alive. Null for an
 // empty size.
 QImage BitmapOver(const std::shared_ptr<BitmapMemory>& memory, int width, int height, QImage::Format format);
-// Both of the above.
-QImage AllocateBitmap(int width, int height, QImage::Format format);

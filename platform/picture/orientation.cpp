@@ -19,24 +19,6 @@ QSize OrientedSize(QSize stored, int orientation)
     return SwapsSides(orientation) ? stored.transposed() : stored;
 }
 
-QPoint StoredPixel(QPoint shown, QSize stored, int orientation)
-{
-    const int x = shown.x();
-    const int y = shown.y();
-    const int right = stored.width() - 1;
-    const int bottom = stored.height() - 1;
-    switch (orientation) {
-    case 2: return {right - x, y};
-    case 3: return {right - x, bottom - y};
-    case 4: return {x, bottom - y};
-    case 5: return {y, x};
-    case 6: return {y, bottom - x};
-    case 7: return {right - y, bottom - x};
-    case 8: return {right - y, x};
-    default: return shown;
-    }
-}
-
 QImage Oriented(const QImage& stored, int orientation)
 {
     switch (orientation) {

@@ -4,7 +4,6 @@
 // 8 = a quarter anticlockwise; 2, 4, 5 and 7 are those mirrored), and how stored
 // pixels become shown ones.
 #include <QImage>
-#include <QPoint>
 #include <QSize>
 #include <QTransform>
 
@@ -13,9 +12,6 @@ bool SwapsSides(int orientation);
 
 // The shown size of a stored picture of `stored` size.
 QSize OrientedSize(QSize stored, int orientation);
-
-// The stored pixel shown at `shown` (inside the oriented size).
-QPoint StoredPixel(QPoint shown, QSize stored, int orientation);
 
 // The picture turned and mirrored as shown; the same image for 1 (no copy).
 QImage Oriented(const QImage& stored, int orientation);

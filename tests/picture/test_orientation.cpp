@@ -15,6 +15,26 @@ namespace {
 
 constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
 
+// The stored pixel shown at `shown` (inside the oriented size): the tag's meaning,
+// point by point.
+QPoint StoredPixel(QPoint shown, QSize stored, int orientation)
+{
+    const int x = shown.x();
+    const int y = shown.y();
+    const int right = stored.width() - 1;
+    const int bottom = stored.height() - 1;
+    switch (orientation) {
+    case 2: return {right - x, y};
+    case 3: return {right - x, bottom - y};
+    case 4: return {x, bottom - y};
+    case 5: return {y, x};
+    case 6: return {y, bottom - x};
+    case 7: return {right - y, bottom - x};
+    case 8: return {right - y, x};
+    default: return shown;
+    }
+}
+
 // An image whose every pixel differs from every other.
 QImage Numbered(QSize size, QImage::Format format)
 {
