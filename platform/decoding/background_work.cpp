@@ -133,19 +133,23 @@ void* RunWork(void* argument)
     return nullptr;
 }
 
-std::string StartFailureMessage(int error)
+// What could not be made, and the system's reason; no memory is said as always.
+std::string FailureMessage(const char* cannot, int error)
 {
     if (error == ENOMEM)
         return EOutOfMemory().message();
-    return "Cannot start a thread. " + std::string(std::strerror(error));
+    return cannot + std::string(std::strerror(error));
+}
+
+std::string StartFailureMessage(int error)
+{
+    return FailureMessage("Cannot start a thread. ", error);
 }
 
 // The queue's wake-up is a file descriptor: it fails as files do, not as threads.
 std::string MailboxFailureMessage(int error)
 {
-    if (error == ENOMEM)
-        return EOutOfMemory().message();
-    return "Cannot open an event channel. " + std::string(std::strerror(error));
+    return FailureMessage("Cannot open an event channel. ", error);
 }
 
 }  // namespace
