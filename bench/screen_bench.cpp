@@ -1,6 +1,7 @@
 // The viewer as a user meets it on a screen: the real program under a private X
 // server with a window manager, timed from the action (exec, a key) to the
-// picture's pixels settled on the screen, read back through shared memory. With
+// picture's pixels settled on the screen, read back through shared memory. Exec is
+// set beside the simplest Qt viewer's (a label with QPixmap's own JPEG reader). With
 // --peers, other viewers are timed the same way in the same rounds.
 #include "bench_registry.h"
 #include "child_process.h"
@@ -261,14 +262,14 @@ public:
     }
     void Print(const std::vector<std::string>& kinds) const
     {
-        std::printf("%-18s %-44s %-8s %9s  %-19s\n", "picture", "from the action to the picture settled on screen",
+        std::printf("%-18s %-44s %-18s %9s  %-19s\n", "picture", "from the action to the picture settled on screen",
                     "program", "median", "[min..max] ms");
         for (const std::string& kind : kinds)
             for (const auto& [key, entry] : entries_) {
                 if (std::get<0>(key) != kind)
                     continue;
                 const Spread s = SpreadOf(entry.times);
-                std::printf("%-18s %-44s %-8s %9.1f  [%.1f..%.1f]  n=%zu%s\n", kind.c_str(),
+                std::printf("%-18s %-44s %-18s %9.1f  [%.1f..%.1f]  n=%zu%s\n", kind.c_str(),
                             std::get<1>(key).c_str(), std::get<2>(key).c_str(), s.median, s.min, s.max,
                             entry.times.size(), entry.failures ? "  FAILED SOME" : "");
             }
@@ -338,6 +339,15 @@ struct Bench {
         step(kNextActual, {keysym::kPageDown}, 1, false);
         step(kFit, {keysym::kControl, keysym::kF}, shown, true);
         step(kNextFitted, {keysym::kPageDown}, shown + 1, true);
+    }
+
+    // The yardstick for exec: the simplest Qt viewer, started the same way on the same picture.
+    void SimplestViewer(const PictureKind& kind, const std::vector<ExpectedPicture>& pictures, const std::string& folder)
+    {
+        Subject simplest(screen, 0);
+        results.Add(kind.name, kExec, "simplest Qt viewer",
+                    Exec(simplest, {OwnPath(), "startup", "--simplest-viewer", pictures[0].path}, folder,
+                         [&](const Frame& frame) { return ShowsAtActualSize(frame, pictures[0]); }));
     }
 
     void Peer(const std::string& peer, const PictureKind& kind, const std::vector<ExpectedPicture>& pictures,
@@ -503,6 +513,7 @@ int RunScreen(int argc, char** argv)
         Bench warmUp{screen, bench.environment, {}};
         warmUp.BareWindow();
         warmUp.Viewer(options.kinds.front(), pictures.front(), folders.front());
+        warmUp.SimplestViewer(options.kinds.front(), pictures.front(), folders.front());
         for (const std::string& peer : peers)
             warmUp.Peer(peer, options.kinds.front(), pictures.front(), folders.front());
     }
@@ -510,6 +521,7 @@ int RunScreen(int argc, char** argv)
         bench.BareWindow();
         for (std::size_t k = 0; k < options.kinds.size() && !interrupted; ++k) {
             bench.Viewer(options.kinds[k], pictures[k], folders[k]);
+            bench.SimplestViewer(options.kinds[k], pictures[k], folders[k]);
             for (const std::string& peer : peers)
                 bench.Peer(peer, options.kinds[k], pictures[k], folders[k]);
         }

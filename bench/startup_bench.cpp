@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ constexpr auto kMapTimeout = std::chrono::seconds(30);
 constexpr auto kSettle = std::chrono::milliseconds(500);
 
 constexpr const char* kBareWindowFlag = "--bare-window";
+constexpr const char* kSimplestViewerFlag = "--simplest-viewer";
 
 // The reference: the least a Qt Widgets program does to show a window of the same
 // size and title with some text in it (run as this program with a hidden flag).
@@ -44,6 +46,17 @@ int ShowBareWindow()
     window.resize(546, 397);
     QLabel label(QStringLiteral("Delay in seconds"), &window);
     window.show();
+    return QApplication::exec();
+}
+
+// The yardstick for showing a picture: the simplest Qt viewer, a label with the
+// picture as Qt's own JPEG reader makes it, at its actual size from the top-left.
+int ShowSimplestViewer(const char* path)
+{
+    QLabel label;
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setPixmap(QPixmap(QString::fromLocal8Bit(path)));
+    label.show();
     return QApplication::exec();
 }
 
@@ -119,6 +132,8 @@ int RunStartup(int argc, char** argv)
 {
     if (argc >= 2 && !std::strcmp(argv[1], kBareWindowFlag))
         return ShowBareWindow();
+    if (argc >= 3 && !std::strcmp(argv[1], kSimplestViewerFlag))
+        return ShowSimplestViewer(argv[2]);
     const int rounds = RoundsOption(argc, argv, kDefaultRounds);
     const std::string viewer = ViewerPath();
     if (access(viewer.c_str(), X_OK) != 0) {
