@@ -17,7 +17,7 @@ namespace {
 void FollowColours(TfrmMain& window, const DisplayProfile& display)
 {
     SetColourTarget({window.Views->ContextMenu()->ManagedColours->isChecked(), display.Profile()});
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(window.Image1->Picture().Graphic()))
+    if (TJPEGImage* jpeg = window.Image1->Picture().Jpeg())
         jpeg->SetColourTarget(CurrentColourTarget());
     window.NextPicture().ColoursChanged();
 }

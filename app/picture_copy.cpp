@@ -18,7 +18,7 @@ PictureCopy::~PictureCopy() = default;
 
 void PictureCopy::CopyPicture()
 {
-    const auto* shown = dynamic_cast<const TJPEGImage*>(window_.Image1->Picture().Graphic());
+    const TJPEGImage* shown = window_.Image1->Picture().Jpeg();
     if (!shown || shown->Width() == 0 || shown->Height() == 0)
         return;
     orientation_ = window_.Views->ShownOrientation();

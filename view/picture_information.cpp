@@ -22,7 +22,7 @@ constexpr int kMargin = 8;
 
 std::vector<FactLine> FactsOf(const TPicture& picture)
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    const TJPEGImage* jpeg = picture.Jpeg();
     if (!jpeg)
         return {};
     const std::shared_ptr<const FileBytes>& bytes = jpeg->FileData();

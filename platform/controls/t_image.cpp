@@ -69,8 +69,7 @@ bool TImage::draw(TGraphic& graphic, const QRect& exposedRect)
 // The unscaled drawing shows a picture's final pixels once its decoding has ended.
 bool TImage::DrawsFinalPixels() const
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture_.Graphic());
-    return !jpeg || jpeg->IsDecoded();
+    return picture_.IsDecoded();
 }
 
 void TImage::FollowPicture()

@@ -95,8 +95,13 @@ void TPicture::Clear()
     ++loads_;
 }
 
+TJPEGImage* TPicture::Jpeg() const
+{
+    return dynamic_cast<TJPEGImage*>(graphic_.get());
+}
+
 bool TPicture::IsDecoded() const
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(graphic_.get());
+    const TJPEGImage* jpeg = Jpeg();
     return !jpeg || jpeg->IsDecoded();
 }

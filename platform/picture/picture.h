@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class TJPEGImage;
+
 class TPicture {
 public:
     // Makes the picture object for a path (by its extension, say); fails with
@@ -25,6 +27,8 @@ public:
     void LoadFromFile(const std::string& path, std::shared_ptr<const FileBytes> bytes,
                       std::unique_ptr<TGraphic> loaded = {});
     TGraphic* Graphic() const { return graphic_.get(); }
+    // The picture as a JPEG, the one kind that decodes; none for any other.
+    TJPEGImage* Jpeg() const;
     // Holds no picture from now on (its decoding stops).
     void Clear();
     // The file the held picture was loaded from; empty when none is held.
