@@ -32,7 +32,7 @@ QSize FittedBoxSize(QSize picture, QSize area, int edges)
 
 void ViewGeometry::ResizeRoom(QSize room)
 {
-    pan_ = Pan() + QPoint((room_.width() - room.width()) / 2, (room_.height() - room.height()) / 2);
+    pan_ += QPoint((room_.width() - room.width()) / 2, (room_.height() - room.height()) / 2);
     room_ = room;
 }
 
@@ -173,8 +173,10 @@ void ViewGeometry::PanBy(QPoint delta)
 
 void ViewGeometry::CentrePan()
 {
-    const QSize range = ScrollRange();
-    pan_ = QPoint(range.width() / 2, range.height() / 2);
+    // Kept as it is even where the box fits: a room that shrinks later still
+    // shows the middle.
+    const QSize over = BoxExtent() - room_;
+    pan_ = QPoint(over.width() / 2, over.height() / 2);
 }
 
 double ViewGeometry::mostZoom() const

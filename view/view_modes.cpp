@@ -7,8 +7,6 @@
 #include "platform/controls/form_client.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
-#include "platform/dialog/fitted_picture_view.h"
-#include "platform/decoding/jpeg_scale.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
 
@@ -17,42 +15,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QtMath>
-
-#include <algorithm>
-
-namespace {
-
-// A zoomed picture area stays this far within the widgets' limit on a side, with
-// room for its edges and its place under the toolbar.
-constexpr int kMostSide = QWIDGETSIZE_MAX - 4096;
-// A wheel notch, in Qt's unit of angle: one zoom step.
-constexpr int kNotch = 120;
-
-QSize ScreenPixels(QSize size, qreal scale)
-{
-    return QSize(qFloor(size.width() * scale), qFloor(size.height() * scale));
-}
-
-// The factor a picture of `shown` size drawn at `drawn` size is shown at, from its
-// longer side (the one rounding moves least).
-double FactorOf(QSize shown, QSize drawn)
-{
-    if (shown.isEmpty() || drawn.isEmpty())
-        return 1;
-    return shown.width() >= shown.height() ? double(drawn.width()) / shown.width()
-                                           : double(drawn.height()) / shown.height();
-}
-
-}  // namespace
-
-QSize FittedBoxSize(QSize picture, QSize area, int edges)
-{
-    if (picture.isEmpty())
-        return QSize(0, 0);
-    const QSize inside = (area - QSize(edges, edges)).expandedTo(QSize(1, 1));
-    return FittedSize(picture, inside) + QSize(edges, edges);
-}
 
 ViewModes::ViewModes(const PictureWindow& window)
     : QObject(window.window),
@@ -87,7 +49,7 @@ ViewModes::ViewModes(const PictureWindow& window)
     // The fitted picture follows the window's size (and its scroll bars coming and
     // going); a picture smaller than the room it has stays in its middle.
     connect(window.client, &TFormClient::CanvasResized, this, [this] {
-        if (inWindow_.view == WindowView::FitToWindow)
+        if (inWindow_.View() == WindowView::FitToWindow)
             layOut();
         else
             place();
@@ -120,23 +82,31 @@ void ViewModes::SetView(WindowView view)
         SetZoom(ZoomFactor());
         return;
     }
-    (fullScreen_ ? inFullScreen_ : inWindow_) = Scale{view, 1};
-    layOut();
-    // Actual size shows the picture from its top-left corner, as at its opening.
-    if (view == WindowView::ActualSize && !fullScreen_) {
-        window_.client->horizontalScrollBar()->setValue(0);
-        window_.client->verticalScrollBar()->setValue(0);
+    if (fullScreen_) {
+        inFullScreen_ = view;
+        // Full screen shows the actual size as a zoom of 100 %, in its middle.
+        ViewGeometry geometry = fullScreenView_->Geometry();
+        if (view == WindowView::ActualSize)
+            geometry.ZoomTo(1);
+        else
+            geometry.SetView(view);
+        setFullScreenGeometry(geometry);
+        layOut();
+    } else {
+        inWindow_.SetView(view);
+        layOut();
+        // Actual size shows the picture from its top-left corner, as at its opening.
+        if (view == WindowView::ActualSize)
+            scrollTo(QPoint(0, 0));
     }
     changed(true);
 }
 
 void ViewModes::SetZoom(double factor)
 {
-    const double to = std::clamp(factor, SmallestZoom(), std::max(SmallestZoom(), std::min(LargestZoom(), mostZoom())));
-    if (fullScreen_)
-        zoomFullScreen(to, std::nullopt);
-    else
-        zoomWindow(to, std::nullopt);
+    ViewGeometry geometry = shownGeometry();
+    geometry.ZoomTo(factor, roomPoint(std::nullopt));
+    showZoomed(geometry);
     changed(true);
 }
 
@@ -152,49 +122,44 @@ void ViewModes::ZoomOut()
 
 void ViewModes::zoomSteps(int steps, std::optional<QPoint> at)
 {
-    // Without a picture there is nothing to zoom: the next one opens in the view
-    // the user has.
-    if (ShownSize().isEmpty())
+    ViewGeometry geometry = shownGeometry();
+    const ViewGeometry before = geometry;
+    if (!geometry.ZoomSteps(steps, roomPoint(at)))
         return;
-    const double from = ZoomFactor();
-    const double to = ZoomStepFrom(from, steps, mostZoom());
-    // No step further that way leaves the view as it is: a fitted picture stays
-    // fitted, following the window.
-    if (to != from) {
-        if (fullScreen_)
-            zoomFullScreen(to, at);
-        else
-            zoomWindow(to, at);
-    }
+    if (geometry.View() != before.View() || geometry.Factor() != before.Factor())
+        showZoomed(geometry);
     // At either end the factor shows all the same: the step was heard.
     changed(true);
 }
 
-// Zoomed to `to` keeping the picture's point under `at` (the client's viewport's
-// coordinates) where it is, or the one in the middle of what shows.
-void ViewModes::zoomWindow(double to, std::optional<QPoint> at)
+// The view the user looks at shows `geometry`, zoomed.
+void ViewModes::showZoomed(const ViewGeometry& geometry)
 {
-    TFormClient& client = *window_.client;
-    QWidget* viewport = client.viewport();
-    const QPoint anchor = at ? *at : shownArea().center();
-    const qreal scale = window_.window->devicePixelRatioF();
-    const double from = windowFactor();
-    const QPoint origin = window_.image->mapTo(viewport, QPoint(0, 0));
-    const QPointF point = QPointF(anchor - origin) * scale / from;  // in shown picture pixels
-    inWindow_ = Scale{WindowView::Zoomed, to};
+    if (fullScreen_) {
+        inFullScreen_ = WindowView::Zoomed;
+        setFullScreenGeometry(geometry);
+        layOut();
+        return;
+    }
+    inWindow_ = geometry;
     layOut();
-    const QPoint moved = window_.image->mapTo(client.Canvas(), QPoint(0, 0));
-    const QPointF wanted = QPointF(moved) + point * to / scale - QPointF(anchor);
-    client.horizontalScrollBar()->setValue(qRound(wanted.x()));
-    client.verticalScrollBar()->setValue(qRound(wanted.y()));
+    // The pan as the room has it now that the scroll bars follow the new size.
+    ViewGeometry placed = geometry;
+    placed.SetRoom(visibleRoom());
+    scrollTo(placed.Pan());
     updatePointer();
 }
 
-void ViewModes::zoomFullScreen(double to, std::optional<QPoint> at)
+void ViewModes::setFullScreenGeometry(const ViewGeometry& geometry)
 {
-    inFullScreen_ = Scale{WindowView::Zoomed, to};
-    fullScreenView_->SetZoom(to, EnlargedAt(to), at);
-    layOut();
+    const bool fitted = geometry.View() == WindowView::FitToWindow;
+    fullScreenView_->SetGeometry(geometry, EnlargedAt(fitted ? 1 : geometry.Factor()));
+}
+
+void ViewModes::scrollTo(QPoint pan)
+{
+    window_.client->horizontalScrollBar()->setValue(pan.x());
+    window_.client->verticalScrollBar()->setValue(pan.y());
 }
 
 void ViewModes::SetFullScreen(bool on)
@@ -203,8 +168,10 @@ void ViewModes::SetFullScreen(bool on)
         return;
     fullScreen_ = on;
     if (on) {
-        inFullScreen_ = Scale{WindowView::FitToWindow, 1};
-        fullScreenView_->SetZoom(0, Enlarged::Smooth);
+        inFullScreen_ = WindowView::FitToWindow;
+        ViewGeometry geometry = fullScreenView_->Geometry();
+        geometry.SetView(WindowView::FitToWindow);
+        setFullScreenGeometry(geometry);
         fullScreenView_->showFullScreen();
         fullScreenView_->raise();
         fullScreenView_->activateWindow();
@@ -263,82 +230,46 @@ QSize ViewModes::ShownSize() const
 
 double ViewModes::ZoomFactor() const
 {
-    return fullScreen_ ? fullScreenView_->ZoomFactor() : windowFactor();
+    return shownGeometry().Factor();
 }
 
-double ViewModes::windowFactor() const
+// The window's geometry as it stands: the shown picture in the room under the
+// toolbar, panned as far as the scroll bars are.
+ViewGeometry ViewModes::windowGeometry() const
 {
-    switch (inWindow_.view) {
-    case WindowView::ActualSize:
-        return 1;
-    case WindowView::Zoomed:
-        return inWindow_.zoom;
-    case WindowView::FitToWindow:
-        break;
-    }
-    return pictureShown_ ? FactorOf(ShownSize(), drawnSize(ShownSize())) : 1;
+    ViewGeometry geometry = inWindow_;
+    geometry.SetPicture(ShownSize());
+    geometry.SetScale(window_.window->devicePixelRatioF());
+    geometry.SetFrame(window_.area->frameWidth());
+    // Fitted, the picture needs no scroll bar: it takes the client area without them.
+    if (geometry.View() == WindowView::FitToWindow)
+        geometry.SetRoom(window_.client->FullSize() - QSize(home_.x(), home_.y()));
+    else
+        geometry.SetRoom(visibleRoom());
+    geometry.SetPan(QPoint(window_.client->horizontalScrollBar()->value(),
+                           window_.client->verticalScrollBar()->value()));
+    return geometry;
 }
 
-double ViewModes::mostZoom() const
+// The room under the toolbar that shows beside the scroll bars the picture area needs.
+QSize ViewModes::visibleRoom() const
 {
-    return MostZoomWithin(ShownSize(), kMostSide);
+    const QSize home(home_.x(), home_.y());
+    return window_.client->VisibleSizeFor(home + window_.area->size()) - home;
 }
 
-double ViewModes::fullScreenZoom() const
+ViewGeometry ViewModes::shownGeometry() const
 {
-    switch (inFullScreen_.view) {
-    case WindowView::FitToWindow:
-        return 0;
-    case WindowView::ActualSize:
-        return 1;
-    case WindowView::Zoomed:
-        break;
-    }
-    return inFullScreen_.zoom;
+    return fullScreen_ ? fullScreenView_->Geometry() : windowGeometry();
 }
 
-// The picture area fitted to the client area under the toolbar, in screen pixels.
-// Fitted, it needs no scroll bar: the client area is taken without them.
-QSize ViewModes::fittedBox(QSize shown) const
+// `at` (the client's viewport's or the full screen's coordinates) in the shown
+// geometry's room; in the window, the middle of what shows when none.
+std::optional<QPointF> ViewModes::roomPoint(std::optional<QPoint> at) const
 {
-    const qreal scale = window_.window->devicePixelRatioF();
-    const TScrollBox& area = *window_.area;
-    const QSize client = window_.client->FullSize() - QSize(home_.x(), home_.y());
-    return FittedBoxSize(shown, ScreenPixels(client, scale), qCeil(2 * area.frameWidth() * scale));
-}
-
-// The size Image1 draws a picture of `shown` size at, in screen pixels.
-QSize ViewModes::drawnSize(QSize shown) const
-{
-    switch (inWindow_.view) {
-    case WindowView::ActualSize:
-        return shown;
-    case WindowView::Zoomed:
-        return ZoomedSize(shown, inWindow_.zoom);
-    case WindowView::FitToWindow:
-        break;
-    }
-    const int edges = qCeil(2 * window_.area->frameWidth() * window_.window->devicePixelRatioF());
-    return fittedBox(shown) - QSize(edges, edges);
-}
-
-// The picture area's size for the shown picture in the window's view: at actual
-// size the picture's own (its edges cover its last pixels, as they always did);
-// fitted or zoomed, the drawn picture inside the edges.
-QSize ViewModes::boxSize() const
-{
-    switch (inWindow_.view) {
-    case WindowView::ActualSize:
-        return ShownSize();
-    case WindowView::FitToWindow:
-        return fittedBox(ShownSize());
-    case WindowView::Zoomed:
-        break;
-    }
-    if (ShownSize().isEmpty())
-        return QSize(0, 0);
-    const int edges = qCeil(2 * window_.area->frameWidth() * window_.window->devicePixelRatioF());
-    return drawnSize(ShownSize()) + QSize(edges, edges);
+    if (fullScreen_)
+        return at ? std::optional<QPointF>(*at) : std::nullopt;
+    return QPointF((at ? *at : shownArea().center()) - home_);
 }
 
 int ViewModes::TurnFor(int orientation) const
@@ -346,19 +277,28 @@ int ViewModes::TurnFor(int orientation) const
     return turnAsCamera_ ? orientation : 1;
 }
 
+// The geometry of the view the user looks at with a picture of the header's size
+// and orientation in it.
+ViewGeometry ViewModes::geometryFor(QSize header, int orientation) const
+{
+    ViewGeometry geometry = shownGeometry();
+    // The full screen's room is its screen's, before it has its size.
+    if (fullScreen_) {
+        geometry.SetScale(window_.window->devicePixelRatioF());
+        geometry.SetRoom(window_.window->screen()->size());
+    }
+    geometry.SetPicture(OrientedSize(header, TurnFor(orientation)));
+    return geometry;
+}
+
 QSize ViewModes::DrawnSizeFor(QSize header, int orientation) const
 {
-    const QSize shown = OrientedSize(header, TurnFor(orientation));
-    if (!fullScreen_)
-        return drawnSize(shown);
-    const QSize screen = ScreenPixels(window_.window->screen()->size(), window_.window->devicePixelRatioF());
-    const double zoom = fullScreenZoom();
-    return zoom > 0 ? ZoomedSize(shown, zoom) : ::FittedSize(shown, screen);
+    return geometryFor(header, orientation).DrawnSize();
 }
 
 int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 {
-    return JpegScaleNumerator(header, OrientedSize(DrawnSizeFor(header, orientation), TurnFor(orientation)));
+    return geometryFor(header, orientation).DecodeScale();
 }
 
 QSize ViewModes::PictureShown(QSize header, int orientation)
@@ -378,7 +318,7 @@ QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
     orientation_ = orientation;
     decodeScale_ = DecodeScaleFor(header, orientation);
     showPictureInViews(newPicture);
-    return boxSize();
+    return windowGeometry().BoxSize();
 }
 
 void ViewModes::showPictureInViews(bool newPicture)
@@ -388,10 +328,9 @@ void ViewModes::showPictureInViews(bool newPicture)
     // A picture waiting for a finer decoding shows its coarser self enlarged, in
     // every view.
     const bool standIn = jpeg && !jpeg->StandIn().isNull();
-    const bool plain = inWindow_.view == WindowView::ActualSize && ShownOrientation() == 1 && !standIn;
-    painter_.Set(!plain, drawnSize(ShownSize()), ShownOrientation(), EnlargedAt(windowFactor()));
-    const double zoom = fullScreenZoom();
-    fullScreenView_->SetZoom(zoom, EnlargedAt(zoom > 0 ? zoom : 1));
+    const bool plain = inWindow_.View() == WindowView::ActualSize && ShownOrientation() == 1 && !standIn;
+    const ViewGeometry geometry = windowGeometry();
+    painter_.Set(!plain, geometry.DrawnSize(), ShownOrientation(), EnlargedAt(geometry.Factor()));
     fullScreenView_->SetPicture(picture, ShownSize(), ShownOrientation(), newPicture);
 }
 
@@ -426,12 +365,13 @@ void ViewModes::layOut()
         picture->SetDecodeScale(needed);
     }
     showPictureInViews(false);
-    const QSize box = boxSize();
+    const ViewGeometry geometry = windowGeometry();
+    const QSize box = geometry.BoxSize();
+    const QSize extent = geometry.BoxExtent();
     TScrollBox& area = *window_.area;
-    const qreal scale = area.devicePixelRatioF();
-    if (qCeil(box.width() / scale) != area.width())
+    if (extent.width() != area.width())
         area.SetWidth(box.width());
-    if (qCeil(box.height() / scale) != area.height())
+    if (extent.height() != area.height())
         area.SetHeight(box.height());
     place();
     emit DrawingChanged();
@@ -444,41 +384,21 @@ void ViewModes::place()
     if (placing_)
         return;
     QScopedValueRollback<bool> guard(placing_, true);
-    TScrollBox& area = *window_.area;
-    QPoint at = home_;
-    if (pictureShown_ && inWindow_.view != WindowView::ActualSize) {
-        const QSize box = area.size();
-        const QSize room = window_.client->VisibleSizeFor(QSize(home_.x() + box.width(), home_.y() + box.height()))
-                         - QSize(home_.x(), home_.y());
-        if (box.width() < room.width())
-            at.rx() += (room.width() - box.width()) / 2;
-        if (box.height() < room.height())
-            at.ry() += (room.height() - box.height()) / 2;
-    }
-    area.MoveTo(at);
+    // At actual size where it always was; fitted or zoomed, in the middle of the
+    // room on each side where it is smaller.
+    const bool centred = pictureShown_ && inWindow_.View() != WindowView::ActualSize;
+    window_.area->MoveTo(home_ + (centred ? windowGeometry().BoxOffset() : QPoint(0, 0)));
     updatePointer();
 }
 
 bool ViewModes::CanPan() const
 {
-    if (!pictureShown_)
-        return false;
-    const TFormClient& client = *window_.client;
-    QWidget* viewport = client.viewport();
-    const QRect picture(window_.image->mapTo(viewport, QPoint(0, 0)), window_.image->size());
-    const bool scrolls = client.horizontalScrollBar()->maximum() > 0 || client.verticalScrollBar()->maximum() > 0;
-    return scrolls && !picture.isEmpty() && !viewport->rect().contains(picture);
+    return pictureShown_ && windowGeometry().CanPan();
 }
 
 void ViewModes::updatePointer()
 {
-    TImage& image = *window_.image;
-    if (dragFrom_)
-        image.setCursor(Qt::ClosedHandCursor);
-    else if (CanPan())
-        image.setCursor(Qt::OpenHandCursor);
-    else
-        image.unsetCursor();
+    drag_.ShowPointer(*window_.image, CanPan());
 }
 
 bool ViewModes::eventFilter(QObject* watched, QEvent* event)
@@ -489,9 +409,7 @@ bool ViewModes::eventFilter(QObject* watched, QEvent* event)
         if (!(wheel->modifiers() & Qt::ControlModifier))
             return false;
         const QPoint angle = wheel->angleDelta();
-        wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
-        const int steps = wheelRest_ / kNotch;
-        wheelRest_ -= steps * kNotch;
+        const int steps = inWindow_.WheelNotches(angle.y() != 0 ? angle.y() : angle.x());
         if (steps != 0)
             zoomSteps(steps, wheel->position().toPoint());
         return true;
@@ -505,39 +423,29 @@ bool ViewModes::eventFilter(QObject* watched, QEvent* event)
 bool ViewModes::pan(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !CanPan())
+    case QEvent::MouseButtonPress:
+        if (!drag_.Press(*static_cast<QMouseEvent*>(event), CanPan()))
             return false;
-        dragFrom_ = mouse->globalPosition().toPoint();
         updatePointer();
         return true;
-    }
     case QEvent::MouseMove: {
-        if (!dragFrom_)
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!(mouse->buttons() & Qt::LeftButton)) {  // its release went elsewhere
-            dragFrom_.reset();
-            updatePointer();
+        const bool dragging = drag_.Dragging();
+        const std::optional<QPoint> moved = drag_.Move(*static_cast<QMouseEvent*>(event));
+        if (!moved) {
+            if (dragging)
+                updatePointer();
             return false;
         }
-        const QPoint now = mouse->globalPosition().toPoint();
-        const QPoint moved = now - *dragFrom_;
-        dragFrom_ = now;
-        QScrollBar* across = window_.client->horizontalScrollBar();
-        QScrollBar* down = window_.client->verticalScrollBar();
-        across->setValue(across->value() - moved.x());
-        down->setValue(down->value() - moved.y());
+        ViewGeometry geometry = windowGeometry();
+        geometry.PanBy(*moved);
+        scrollTo(geometry.Pan());
         return true;
     }
-    case QEvent::MouseButtonRelease: {
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !dragFrom_)
+    case QEvent::MouseButtonRelease:
+        if (!drag_.Release(*static_cast<QMouseEvent*>(event)))
             return false;
-        dragFrom_.reset();
         updatePointer();
         return true;
-    }
     default:
         return false;
     }

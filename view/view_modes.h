@@ -5,11 +5,14 @@
 // camera's orientation tag says. The choice lasts until changed or until the
 // program ends; nothing of it is stored. Full screen starts fitted each time and
 // leaves the window's view as it was.
+#include "view/drag_pan.h"
 #include "view/picture_view_painter.h"
 #include "view/picture_window.h"
+#include "view/view_geometry.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 
 #include <optional>
@@ -19,14 +22,6 @@ class PictureContextMenu;
 class ZoomIndicator;
 class QLabel;
 
-enum class WindowView { ActualSize, FitToWindow, Zoomed };
-
-// The picture area's outer size when it fits `area` (the client area under the
-// toolbar): the picture scaled down with its proportions kept, never up, plus the
-// box's edges (`edges`: both sides together). Empty for an empty picture. All in
-// screen pixels.
-QSize FittedBoxSize(QSize picture, QSize area, int edges);
-
 class ViewModes : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +29,9 @@ public:
     ~ViewModes() override;
 
     // The view in the window (full screen has its own).
-    WindowView View() const { return inWindow_.view; }
+    WindowView View() const { return inWindow_.View(); }
     // The view where the user looks: full screen's while it is on.
-    WindowView ShownView() const { return shownScale().view; }
+    WindowView ShownView() const { return fullScreen_ ? inFullScreen_ : inWindow_.View(); }
     bool IsFullScreen() const { return fullScreen_; }
     bool TurnsAsCamera() const { return turnAsCamera_; }
     // Screen pixels per picture pixel where the user looks: 1 at actual size, the
@@ -96,25 +91,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Scale {
-        WindowView view = WindowView::ActualSize;
-        double zoom = 1;  // while Zoomed
-    };
-
-    const Scale& shownScale() const { return fullScreen_ ? inFullScreen_ : inWindow_; }
-    double windowFactor() const;
-    double mostZoom() const;
-    QSize fittedBox(QSize shown) const;
-    QSize boxSize() const;
-    QSize drawnSize(QSize shown) const;
-    double fullScreenZoom() const;
+    ViewGeometry windowGeometry() const;
+    QSize visibleRoom() const;
+    ViewGeometry shownGeometry() const;
+    ViewGeometry geometryFor(QSize header, int orientation) const;
+    std::optional<QPointF> roomPoint(std::optional<QPoint> at) const;
+    void showZoomed(const ViewGeometry& geometry);
+    void setFullScreenGeometry(const ViewGeometry& geometry);
+    void scrollTo(QPoint pan);
     void layOut();
     void place();
     QSize pictureShown(QSize header, int orientation, bool newPicture);
     void showPictureInViews(bool newPicture);
     void zoomSteps(int steps, std::optional<QPoint> at);
-    void zoomWindow(double to, std::optional<QPoint> at);
-    void zoomFullScreen(double to, std::optional<QPoint> at);
     QRect shownArea() const;
     void showZoom();
     void updatePointer();
@@ -124,8 +113,10 @@ private:
     PictureWindow window_;
     QPoint home_;  // ScrollBox1's designed place
     QObject* viewport_;  // the client's viewport, whose wheel events are watched
-    Scale inWindow_;
-    Scale inFullScreen_{WindowView::FitToWindow, 1};
+    // The window's view and zoom (its picture, room and pan are read from the
+    // window when needed); full screen's view, whose geometry the full screen holds.
+    ViewGeometry inWindow_;
+    WindowView inFullScreen_ = WindowView::FitToWindow;
     bool fullScreen_ = false;
     bool turnAsCamera_ = false;
     bool pictureShown_ = false;
@@ -134,8 +125,7 @@ private:
     int decodeScale_ = 8;
     bool layingOut_ = false;
     bool placing_ = false;
-    int wheelRest_ = 0;
-    std::optional<QPoint> dragFrom_;
+    DragPan drag_;
 
     PictureViewPainter painter_;
     TFullScreenView* fullScreenView_;
