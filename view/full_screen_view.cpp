@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -40,12 +41,30 @@ void TFullScreenView::SetPicture(TGraphic* picture, QSize shownSize, int orienta
     changed();
 }
 
-void TFullScreenView::SetGeometry(const ViewGeometry& geometry, Enlarged enlarged)
+ViewGeometry TFullScreenView::OnScreen() const
+{
+    ViewGeometry geometry = geometry_;
+    geometry.SetScale(parentWidget()->devicePixelRatioF());
+    geometry.SetRoom(parentWidget()->screen()->size());
+    return geometry;
+}
+
+void TFullScreenView::ShowView(WindowView view)
+{
+    ViewGeometry geometry = geometry_;
+    if (view == WindowView::ActualSize)
+        geometry.ZoomTo(1);
+    else
+        geometry.SetView(view);
+    SetGeometry(geometry);
+}
+
+void TFullScreenView::SetGeometry(const ViewGeometry& geometry)
 {
     geometry_ = geometry;
     // The screen does not change with the view: the pan goes as far as it allows.
     geometry_.SetPan(geometry_.Pan());
-    enlarged_ = enlarged;
+    enlarged_ = EnlargedAt(geometry_.View() == WindowView::FitToWindow ? 1 : geometry_.Factor());
     painted_.Reset();
     // The smooth picture, where one is needed, is asked for by the paint.
     changed();

@@ -24,9 +24,13 @@ public:
     void SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture = true);
     // The picture's place and size on the screen, its view and its pan.
     const ViewGeometry& Geometry() const { return geometry_; }
-    // Shown as `geometry` has it (one taken from Geometry() and changed): fitted
-    // or zoomed, enlarged as `enlarged` says.
-    void SetGeometry(const ViewGeometry& geometry, Enlarged enlarged);
+    // The geometry with the room of the screen the owner is on, which the view
+    // takes (before it has its size).
+    ViewGeometry OnScreen() const;
+    // Shown as `geometry` has it (one taken from Geometry() and changed).
+    void SetGeometry(const ViewGeometry& geometry);
+    // Fitted, or at actual size: a zoom of 100 % about the middle of the screen.
+    void ShowView(WindowView view);
     // 0 while fitted.
     double Zoom() const;
     // Screen pixels per picture pixel as shown (fitted or zoomed); 1 without a picture.

@@ -1,6 +1,7 @@
 #include "view/view_modes.h"
 
 #include "view/full_screen_view.h"
+#include "view/window_pointer.h"
 #include "view/picture_context_menu.h"
 #include "view/zoom_indicator.h"
 #include "view/zoom_steps.h"
@@ -10,17 +11,13 @@
 #include "platform/picture/jpeg_image.h"
 #include "platform/picture/orientation.h"
 
-#include <QMouseEvent>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 ViewModes::ViewModes(const PictureWindow& window)
     : QObject(window.window),
       window_(window),
-      home_(window.area->pos()),
-      viewport_(window.client->viewport()),
+      room_(window),
       painter_(*window.image),
       fullScreenView_(new TFullScreenView(window.window)),
       menu_(new PictureContextMenu(*this, window.window)),
@@ -55,24 +52,16 @@ ViewModes::ViewModes(const PictureWindow& window)
             place();
     });
     connect(window.area, &TScrollBox::Resized, this, &ViewModes::place);
-    for (QScrollBar* bar : {window.client->horizontalScrollBar(), window.client->verticalScrollBar()})
-        connect(bar, &QScrollBar::rangeChanged, this, &ViewModes::updatePointer);
-    // Ctrl+wheel anywhere over the client area zooms; the left button drags the picture.
-    window.client->viewport()->installEventFilter(this);
-    window.image->installEventFilter(this);
+    pointer_ = new WindowPointer(
+        window, room_, [this] { return windowGeometry(); },
+        [this](int angle, QPoint at) {
+            if (const int steps = inWindow_.WheelNotches(angle))
+                zoomSteps(steps, at);
+        },
+        this);
 }
 
 ViewModes::~ViewModes() = default;
-
-QLabel* ViewModes::WindowZoomIndicator() const
-{
-    return windowIndicator_;
-}
-
-QLabel* ViewModes::FullScreenZoomIndicator() const
-{
-    return fullScreenIndicator_;
-}
 
 void ViewModes::SetView(WindowView view)
 {
@@ -84,20 +73,14 @@ void ViewModes::SetView(WindowView view)
     }
     if (fullScreen_) {
         inFullScreen_ = view;
-        // Full screen shows the actual size as a zoom of 100 %, in its middle.
-        ViewGeometry geometry = fullScreenView_->Geometry();
-        if (view == WindowView::ActualSize)
-            geometry.ZoomTo(1);
-        else
-            geometry.SetView(view);
-        setFullScreenGeometry(geometry);
+        fullScreenView_->ShowView(view);
         layOut();
     } else {
         inWindow_.SetView(view);
         layOut();
         // Actual size shows the picture from its top-left corner, as at its opening.
         if (view == WindowView::ActualSize)
-            scrollTo(QPoint(0, 0));
+            room_.ScrollTo(QPoint(0, 0));
     }
     changed(true);
 }
@@ -108,16 +91,6 @@ void ViewModes::SetZoom(double factor)
     geometry.ZoomTo(factor, roomPoint(std::nullopt));
     showZoomed(geometry);
     changed(true);
-}
-
-void ViewModes::ZoomIn()
-{
-    zoomSteps(1, std::nullopt);
-}
-
-void ViewModes::ZoomOut()
-{
-    zoomSteps(-1, std::nullopt);
 }
 
 void ViewModes::zoomSteps(int steps, std::optional<QPoint> at)
@@ -137,29 +110,14 @@ void ViewModes::showZoomed(const ViewGeometry& geometry)
 {
     if (fullScreen_) {
         inFullScreen_ = WindowView::Zoomed;
-        setFullScreenGeometry(geometry);
+        fullScreenView_->SetGeometry(geometry);
         layOut();
         return;
     }
     inWindow_ = geometry;
     layOut();
-    // The pan as the room has it now that the scroll bars follow the new size.
-    ViewGeometry placed = geometry;
-    placed.SetRoom(visibleRoom());
-    scrollTo(placed.Pan());
-    updatePointer();
-}
-
-void ViewModes::setFullScreenGeometry(const ViewGeometry& geometry)
-{
-    const bool fitted = geometry.View() == WindowView::FitToWindow;
-    fullScreenView_->SetGeometry(geometry, EnlargedAt(fitted ? 1 : geometry.Factor()));
-}
-
-void ViewModes::scrollTo(QPoint pan)
-{
-    window_.client->horizontalScrollBar()->setValue(pan.x());
-    window_.client->verticalScrollBar()->setValue(pan.y());
+    room_.ScrollAsPlaced(geometry);
+    pointer_->Update();
 }
 
 void ViewModes::SetFullScreen(bool on)
@@ -169,9 +127,7 @@ void ViewModes::SetFullScreen(bool on)
     fullScreen_ = on;
     if (on) {
         inFullScreen_ = WindowView::FitToWindow;
-        ViewGeometry geometry = fullScreenView_->Geometry();
-        geometry.SetView(WindowView::FitToWindow);
-        setFullScreenGeometry(geometry);
+        fullScreenView_->ShowView(WindowView::FitToWindow);
         fullScreenView_->showFullScreen();
         fullScreenView_->raise();
         fullScreenView_->activateWindow();
@@ -195,27 +151,14 @@ void ViewModes::SetTurnAsCamera(bool on)
 
 void ViewModes::changed(bool indicate)
 {
-    if (indicate && pictureShown_)
-        showZoom();
+    if (indicate && pictureShown_) {
+        const QString text = ZoomText(ZoomFactor());
+        if (fullScreen_)
+            fullScreenIndicator_->ShowOver(text, fullScreenView_->rect());
+        else
+            windowIndicator_->ShowOver(text, room_.ShownArea());
+    }
     emit Changed();
-}
-
-void ViewModes::showZoom()
-{
-    const QString text = ZoomText(ZoomFactor());
-    if (fullScreen_)
-        fullScreenIndicator_->ShowOver(text, fullScreenView_->rect());
-    else
-        windowIndicator_->ShowOver(text, shownArea());
-}
-
-// The part of the picture area that shows, in the client's viewport's coordinates.
-QRect ViewModes::shownArea() const
-{
-    QWidget* viewport = window_.client->viewport();
-    const QRect area(window_.area->mapTo(viewport, QPoint(0, 0)), window_.area->size());
-    const QRect shown = area & viewport->rect();
-    return shown.isEmpty() ? viewport->rect() : shown;
 }
 
 int ViewModes::ShownOrientation() const
@@ -233,29 +176,11 @@ double ViewModes::ZoomFactor() const
     return shownGeometry().Factor();
 }
 
-// The window's geometry as it stands: the shown picture in the room under the
-// toolbar, panned as far as the scroll bars are.
 ViewGeometry ViewModes::windowGeometry() const
 {
     ViewGeometry geometry = inWindow_;
     geometry.SetPicture(ShownSize());
-    geometry.SetScale(window_.window->devicePixelRatioF());
-    geometry.SetFrame(window_.area->frameWidth());
-    // Fitted, the picture needs no scroll bar: it takes the client area without them.
-    if (geometry.View() == WindowView::FitToWindow)
-        geometry.SetRoom(window_.client->FullSize() - QSize(home_.x(), home_.y()));
-    else
-        geometry.SetRoom(visibleRoom());
-    geometry.SetPan(QPoint(window_.client->horizontalScrollBar()->value(),
-                           window_.client->verticalScrollBar()->value()));
-    return geometry;
-}
-
-// The room under the toolbar that shows beside the scroll bars the picture area needs.
-QSize ViewModes::visibleRoom() const
-{
-    const QSize home(home_.x(), home_.y());
-    return window_.client->VisibleSizeFor(home + window_.area->size()) - home;
+    return room_.Geometry(geometry);
 }
 
 ViewGeometry ViewModes::shownGeometry() const
@@ -264,12 +189,12 @@ ViewGeometry ViewModes::shownGeometry() const
 }
 
 // `at` (the client's viewport's or the full screen's coordinates) in the shown
-// geometry's room; in the window, the middle of what shows when none.
+// geometry's room.
 std::optional<QPointF> ViewModes::roomPoint(std::optional<QPoint> at) const
 {
     if (fullScreen_)
         return at ? std::optional<QPointF>(*at) : std::nullopt;
-    return QPointF((at ? *at : shownArea().center()) - home_);
+    return room_.RoomPoint(at);
 }
 
 int ViewModes::TurnFor(int orientation) const
@@ -281,12 +206,7 @@ int ViewModes::TurnFor(int orientation) const
 // and orientation in it.
 ViewGeometry ViewModes::geometryFor(QSize header, int orientation) const
 {
-    ViewGeometry geometry = shownGeometry();
-    // The full screen's room is its screen's, before it has its size.
-    if (fullScreen_) {
-        geometry.SetScale(window_.window->devicePixelRatioF());
-        geometry.SetRoom(window_.window->screen()->size());
-    }
+    ViewGeometry geometry = fullScreen_ ? fullScreenView_->OnScreen() : windowGeometry();
     geometry.SetPicture(OrientedSize(header, TurnFor(orientation)));
     return geometry;
 }
@@ -299,16 +219,6 @@ QSize ViewModes::DrawnSizeFor(QSize header, int orientation) const
 int ViewModes::DecodeScaleFor(QSize header, int orientation) const
 {
     return geometryFor(header, orientation).DecodeScale();
-}
-
-QSize ViewModes::PictureShown(QSize header, int orientation)
-{
-    return pictureShown(header, orientation, true);
-}
-
-QSize ViewModes::PictureShownAgain(QSize header, int orientation)
-{
-    return pictureShown(header, orientation, false);
 }
 
 QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
@@ -365,14 +275,7 @@ void ViewModes::layOut()
         picture->SetDecodeScale(needed);
     }
     showPictureInViews(false);
-    const ViewGeometry geometry = windowGeometry();
-    const QSize box = geometry.BoxSize();
-    const QSize extent = geometry.BoxExtent();
-    TScrollBox& area = *window_.area;
-    if (extent.width() != area.width())
-        area.SetWidth(box.width());
-    if (extent.height() != area.height())
-        area.SetHeight(box.height());
+    room_.SizeArea(windowGeometry());
     place();
     emit DrawingChanged();
 }
@@ -384,69 +287,12 @@ void ViewModes::place()
     if (placing_)
         return;
     QScopedValueRollback<bool> guard(placing_, true);
-    // At actual size where it always was; fitted or zoomed, in the middle of the
-    // room on each side where it is smaller.
     const bool centred = pictureShown_ && inWindow_.View() != WindowView::ActualSize;
-    window_.area->MoveTo(home_ + (centred ? windowGeometry().BoxOffset() : QPoint(0, 0)));
-    updatePointer();
+    room_.MoveArea(centred ? windowGeometry().BoxOffset() : QPoint(0, 0));
+    pointer_->Update();
 }
 
 bool ViewModes::CanPan() const
 {
     return pictureShown_ && windowGeometry().CanPan();
-}
-
-void ViewModes::updatePointer()
-{
-    drag_.ShowPointer(*window_.image, CanPan());
-}
-
-bool ViewModes::eventFilter(QObject* watched, QEvent* event)
-{
-    // Compared, never called: the window's parts may be going already.
-    if (watched == viewport_ && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (!(wheel->modifiers() & Qt::ControlModifier))
-            return false;
-        const QPoint angle = wheel->angleDelta();
-        const int steps = inWindow_.WheelNotches(angle.y() != 0 ? angle.y() : angle.x());
-        if (steps != 0)
-            zoomSteps(steps, wheel->position().toPoint());
-        return true;
-    }
-    if (watched == window_.image)
-        return pan(event);
-    return false;
-}
-
-// The left button drags a picture larger than its room; the scroll bars follow.
-bool ViewModes::pan(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (!drag_.Press(*static_cast<QMouseEvent*>(event), CanPan()))
-            return false;
-        updatePointer();
-        return true;
-    case QEvent::MouseMove: {
-        const bool dragging = drag_.Dragging();
-        const std::optional<QPoint> moved = drag_.Move(*static_cast<QMouseEvent*>(event));
-        if (!moved) {
-            if (dragging)
-                updatePointer();
-            return false;
-        }
-        ViewGeometry geometry = windowGeometry();
-        geometry.PanBy(*moved);
-        scrollTo(geometry.Pan());
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!drag_.Release(*static_cast<QMouseEvent*>(event)))
-            return false;
-        updatePointer();
-        return true;
-    default:
-        return false;
-    }
 }

@@ -5,10 +5,11 @@
 // camera's orientation tag says. The choice lasts until changed or until the
 // program ends; nothing of it is stored. Full screen starts fitted each time and
 // leaves the window's view as it was.
-#include "view/drag_pan.h"
 #include "view/picture_view_painter.h"
 #include "view/picture_window.h"
 #include "view/view_geometry.h"
+#include "view/window_room.h"
+#include "view/zoom_indicator.h"
 
 #include <QObject>
 #include <QPoint>
@@ -19,8 +20,7 @@
 
 class TFullScreenView;
 class PictureContextMenu;
-class ZoomIndicator;
-class QLabel;
+class WindowPointer;
 
 class ViewModes : public QObject {
     Q_OBJECT
@@ -45,8 +45,8 @@ public:
     void SetZoom(double factor);
     // A zoom step in or out about the middle of what shows. Without a picture, or
     // with no step further that way, the view stays as it is (fitted stays fitted).
-    void ZoomIn();
-    void ZoomOut();
+    void ZoomIn() { zoomSteps(1, std::nullopt); }
+    void ZoomOut() { zoomSteps(-1, std::nullopt); }
     void SetFullScreen(bool on);
     void SetTurnAsCamera(bool on);
 
@@ -59,10 +59,10 @@ public:
     int TurnFor(int orientation) const;
     // A display has put a new picture into Image1. Returns the size the picture
     // area takes for it in the current view (screen pixels).
-    QSize PictureShown(QSize header, int orientation);
+    QSize PictureShown(QSize header, int orientation) { return pictureShown(header, orientation, true); }
     // The shown picture's file was shown again after it changed on disk: the same
     // as PictureShown, but the views keep their place on it.
-    QSize PictureShownAgain(QSize header, int orientation);
+    QSize PictureShownAgain(QSize header, int orientation) { return pictureShown(header, orientation, false); }
 
     // The turn the views give the shown picture: its tag's, or 1 when turning is off.
     int ShownOrientation() const;
@@ -78,8 +78,8 @@ public:
     TFullScreenView* FullScreenView() const { return fullScreenView_; }
     PictureContextMenu* ContextMenu() const { return menu_; }
     // The zoom factor's brief labels over the window's picture area and over the full screen.
-    QLabel* WindowZoomIndicator() const;
-    QLabel* FullScreenZoomIndicator() const;
+    QLabel* WindowZoomIndicator() const { return windowIndicator_; }
+    QLabel* FullScreenZoomIndicator() const { return fullScreenIndicator_; }
 
 signals:
     void Changed();
@@ -87,32 +87,21 @@ signals:
     // the window's size when fitted, full screen or the turn changed).
     void DrawingChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     ViewGeometry windowGeometry() const;
-    QSize visibleRoom() const;
     ViewGeometry shownGeometry() const;
     ViewGeometry geometryFor(QSize header, int orientation) const;
     std::optional<QPointF> roomPoint(std::optional<QPoint> at) const;
     void showZoomed(const ViewGeometry& geometry);
-    void setFullScreenGeometry(const ViewGeometry& geometry);
-    void scrollTo(QPoint pan);
     void layOut();
     void place();
     QSize pictureShown(QSize header, int orientation, bool newPicture);
     void showPictureInViews(bool newPicture);
     void zoomSteps(int steps, std::optional<QPoint> at);
-    QRect shownArea() const;
-    void showZoom();
-    void updatePointer();
-    bool pan(QEvent* event);
     void changed(bool indicate);
 
     PictureWindow window_;
-    QPoint home_;  // ScrollBox1's designed place
-    QObject* viewport_;  // the client's viewport, whose wheel events are watched
+    WindowRoom room_;
     // The window's view and zoom (its picture, room and pan are read from the
     // window when needed); full screen's view, whose geometry the full screen holds.
     ViewGeometry inWindow_;
@@ -125,11 +114,11 @@ private:
     int decodeScale_ = 8;
     bool layingOut_ = false;
     bool placing_ = false;
-    DragPan drag_;
 
     PictureViewPainter painter_;
     TFullScreenView* fullScreenView_;
     PictureContextMenu* menu_;
     ZoomIndicator* windowIndicator_;
     ZoomIndicator* fullScreenIndicator_;
+    WindowPointer* pointer_;
 };
