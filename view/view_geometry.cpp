@@ -2,7 +2,7 @@
 
 #include "view/zoom_steps.h"
 #include "platform/decoding/jpeg_scale.h"
-#include "platform/dialog/fitted_picture_view.h"
+#include "platform/picture/fitted_size.h"
 
 #include <algorithm>
 #include <cmath>
