@@ -39,8 +39,6 @@ public:
     void SetView(WindowView view);
 
     QSize Picture() const { return picture_; }
-    QSize Room() const { return room_; }
-    double Scale() const { return scale_; }
     WindowView View() const { return view_; }
 
     // Screen pixels per picture pixel: 1 at actual size, the fitted picture's

@@ -1,8 +1,8 @@
 #include "view/view_modes.h"
 
 #include "view/full_screen_view.h"
-#include "view/window_pointer.h"
 #include "view/picture_context_menu.h"
+#include "view/window_pointer.h"
 #include "view/zoom_indicator.h"
 #include "view/zoom_steps.h"
 #include "platform/controls/form_client.h"
@@ -12,7 +12,6 @@
 #include "platform/picture/orientation.h"
 
 #include <QScopedValueRollback>
-#include <QScrollBar>
 
 ViewModes::ViewModes(const PictureWindow& window)
     : QObject(window.window),

@@ -17,7 +17,7 @@ public:
     // `at` (the client's viewport's coordinates) in the room; the middle of what
     // shows when none.
     QPointF RoomPoint(std::optional<QPoint> at) const;
-    // The part of the picture area that shows, in the client's viewport's coordinates.
+    // What shows of the picture area, in the client's viewport's coordinates.
     QRect ShownArea() const;
 
     // The picture area takes `geometry`'s box.

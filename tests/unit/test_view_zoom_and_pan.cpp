@@ -27,15 +27,15 @@ QByteArray Row(const char* name, double scale)
     return QByteArray(name) + " at " + QByteArray::number(scale);
 }
 
-// Where the picture's point `point` (picture pixels) shows in the room.
-QPointF Shows(const ViewGeometry& geometry, QPointF point)
+// Where the picture's point `point` (picture pixels) shows in the room, at `scale`.
+QPointF Shows(const ViewGeometry& geometry, double scale, QPointF point)
 {
-    return QPointF(geometry.PictureRect().topLeft()) + point * geometry.Factor() / geometry.Scale();
+    return QPointF(geometry.PictureRect().topLeft()) + point * geometry.Factor() / scale;
 }
 
-QPointF PointUnder(const ViewGeometry& geometry, QPointF at)
+QPointF PointUnder(const ViewGeometry& geometry, double scale, QPointF at)
 {
-    return (at - QPointF(geometry.PictureRect().topLeft())) * geometry.Scale() / geometry.Factor();
+    return (at - QPointF(geometry.PictureRect().topLeft())) * scale / geometry.Factor();
 }
 
 }  // namespace
@@ -122,7 +122,8 @@ private slots:
         for (double s : kScales)
             for (int frame : {0, 2}) {
                 const QByteArray framed = frame ? " framed" : "";
-                QTest::newRow(Row("in at the top-left" + framed, s)) << s << frame << QPoint(0, 0) << QPointF(3, 4) << 1;
+                QTest::newRow(Row("in at the top-left" + framed, s))
+                    << s << frame << QPoint(0, 0) << QPointF(3, 4) << 1;
                 QTest::newRow(Row("in in the middle, panned" + framed, s))
                     << s << frame << QPoint(700, 300) << QPointF(500, 400) << 2;
                 QTest::newRow(Row("in at the bottom-right" + framed, s))
@@ -143,10 +144,10 @@ private slots:
         ViewGeometry geometry = Geometry(scale, QSize(4000, 3000), QSize(1000, 800), frame);
         geometry.ZoomTo(1);
         geometry.SetPan(pan);
-        const QPointF point = PointUnder(geometry, pointer);
+        const QPointF point = PointUnder(geometry, scale, pointer);
         geometry.ZoomSteps(steps, pointer);
         QVERIFY(geometry.Factor() != 1);
-        const QPointF now = Shows(geometry, point);
+        const QPointF now = Shows(geometry, scale, point);
         QVERIFY2(qAbs(now.x() - pointer.x()) <= 1 && qAbs(now.y() - pointer.y()) <= 1,
                  qPrintable(QStringLiteral("%1, %2").arg(now.x()).arg(now.y())));
     }
@@ -158,9 +159,9 @@ private slots:
             ViewGeometry geometry = Geometry(s, QSize(4000, 3000), QSize(1000, 800));
             geometry.ZoomTo(1);
             geometry.CentrePan();
-            const QPointF middle = PointUnder(geometry, QPointF(500, 400));
+            const QPointF middle = PointUnder(geometry, s, QPointF(500, 400));
             geometry.ZoomSteps(1);
-            const QPointF shows = Shows(geometry, middle);
+            const QPointF shows = Shows(geometry, s, middle);
             QVERIFY(qAbs(shows.x() - 500) <= 1 && qAbs(shows.y() - 400) <= 1);
         }
     }
@@ -190,7 +191,8 @@ private slots:
         geometry.SetView(WindowView::FitToWindow);
         const QSize drawn = geometry.DrawnSize();
         const int edges = int(std::ceil(2 * frame * scale));
-        const QSize inside(int(std::floor(room.width() * scale)) - edges, int(std::floor(room.height() * scale)) - edges);
+        const QSize inside(int(std::floor(room.width() * scale)) - edges,
+                           int(std::floor(room.height() * scale)) - edges);
         QVERIFY(drawn.width() <= picture.width() && drawn.height() <= picture.height());
         QVERIFY(drawn.width() <= inside.width() && drawn.height() <= inside.height());
         QVERIFY(drawn.width() >= 1 && drawn.height() >= 1);
@@ -259,6 +261,19 @@ private slots:
         QCOMPARE(geometry.CanPan(), shown.width() > room.width() || shown.height() > room.height());
     }
 
+    // The picture goes with the pointer that drags it.
+    void dragMovesThePicture()
+    {
+        for (double s : kScales) {
+            ViewGeometry geometry = Geometry(s, QSize(4000, 3000), QSize(1000, 800), 2);
+            geometry.ZoomTo(1);
+            geometry.CentrePan();
+            const QRect before = geometry.PictureRect();
+            geometry.PanBy(QPoint(30, -20));
+            QCOMPARE(geometry.PictureRect(), before.translated(30, -20));
+        }
+    }
+
     // Full screen: the room is the screen in widget pixels; the fitted picture
     // fills its screen pixels on one side, in its middle, and keeps the place it
     // was panned to when the screen's size changes.
@@ -291,9 +306,10 @@ private slots:
         geometry.ZoomTo(1);
         geometry.CentrePan();
         geometry.PanBy(QPoint(-100, 50));
-        const QPointF middle = PointUnder(geometry, QPointF(room.width() / 2.0, room.height() / 2.0));
+        const QPointF middle = PointUnder(geometry, scale, QPointF(room.width() / 2.0, room.height() / 2.0));
         geometry.ResizeRoom(room - QSize(200, 100));
-        const QPointF after = PointUnder(geometry, QPointF((room.width() - 200) / 2.0, (room.height() - 100) / 2.0));
+        const QSize smaller = room - QSize(200, 100);
+        const QPointF after = PointUnder(geometry, scale, QPointF(smaller.width() / 2.0, smaller.height() / 2.0));
         QVERIFY(qAbs(after.x() - middle.x()) <= 2 * scale && qAbs(after.y() - middle.y()) <= 2 * scale);
     }
 
