@@ -2,7 +2,6 @@
 
 #include "view/full_screen_view.h"
 #include "view/picture_context_menu.h"
-#include "view/window_pointer.h"
 #include "view/zoom_indicator.h"
 #include "view/zoom_steps.h"
 #include "platform/controls/form_client.h"
@@ -21,7 +20,12 @@ ViewModes::ViewModes(const PictureWindow& window)
       fullScreenView_(new TFullScreenView(window.window)),
       menu_(new PictureContextMenu(*this, window.window)),
       windowIndicator_(new ZoomIndicator(window.client->viewport(), QStringLiteral("ZoomIndicator"))),
-      fullScreenIndicator_(new ZoomIndicator(fullScreenView_, QStringLiteral("FullScreenZoomIndicator")))
+      fullScreenIndicator_(new ZoomIndicator(fullScreenView_, QStringLiteral("FullScreenZoomIndicator"))),
+      pointer_(window, room_, [this] { return windowGeometry(); },
+               [this](int angle, QPoint at) {
+                   if (const int steps = inWindow_.WheelNotches(angle))
+                       zoomSteps(steps, at);
+               })
 {
     // Anywhere over the picture area, the room under the toolbar included, and
     // anywhere on the full screen.
@@ -51,13 +55,6 @@ ViewModes::ViewModes(const PictureWindow& window)
             place();
     });
     connect(window.area, &TScrollBox::Resized, this, &ViewModes::place);
-    pointer_ = new WindowPointer(
-        window, room_, [this] { return windowGeometry(); },
-        [this](int angle, QPoint at) {
-            if (const int steps = inWindow_.WheelNotches(angle))
-                zoomSteps(steps, at);
-        },
-        this);
 }
 
 ViewModes::~ViewModes() = default;
@@ -116,7 +113,7 @@ void ViewModes::showZoomed(const ViewGeometry& geometry)
     inWindow_ = geometry;
     layOut();
     room_.ScrollAsPlaced(geometry);
-    pointer_->Update();
+    pointer_.Update();
 }
 
 void ViewModes::SetFullScreen(bool on)
@@ -288,7 +285,7 @@ void ViewModes::place()
     QScopedValueRollback<bool> guard(placing_, true);
     const bool centred = pictureShown_ && inWindow_.View() != WindowView::ActualSize;
     room_.MoveArea(centred ? windowGeometry().BoxOffset() : QPoint(0, 0));
-    pointer_->Update();
+    pointer_.Update();
 }
 
 bool ViewModes::CanPan() const

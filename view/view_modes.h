@@ -8,6 +8,7 @@
 #include "view/picture_view_painter.h"
 #include "view/picture_window.h"
 #include "view/view_geometry.h"
+#include "view/window_pointer.h"
 #include "view/window_room.h"
 #include "view/zoom_indicator.h"
 
@@ -20,7 +21,6 @@
 
 class TFullScreenView;
 class PictureContextMenu;
-class WindowPointer;
 
 class ViewModes : public QObject {
     Q_OBJECT
@@ -120,5 +120,6 @@ private:
     PictureContextMenu* menu_;
     ZoomIndicator* windowIndicator_;
     ZoomIndicator* fullScreenIndicator_;
-    WindowPointer* pointer_;
+    // Last: it goes first, while what it reads is still there.
+    WindowPointer pointer_;
 };

@@ -9,9 +9,8 @@
 #include <QWheelEvent>
 
 WindowPointer::WindowPointer(const PictureWindow& window, WindowRoom& room, std::function<ViewGeometry()> geometry,
-                             std::function<void(int angle, QPoint at)> wheel, QObject* parent)
-    : QObject(parent),
-      viewport_(window.client->viewport()),
+                             std::function<void(int angle, QPoint at)> wheel)
+    : viewport_(window.client->viewport()),
       image_(window.image),
       imageWidget_(*window.image),
       room_(room),

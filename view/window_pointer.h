@@ -17,7 +17,7 @@ public:
     // `geometry` gives the window's geometry as it stands; `wheel` takes a Ctrl+wheel
     // turn of `angle` (Qt's unit) at `at` (the client's viewport's coordinates).
     WindowPointer(const PictureWindow& window, WindowRoom& room, std::function<ViewGeometry()> geometry,
-                  std::function<void(int angle, QPoint at)> wheel, QObject* parent);
+                  std::function<void(int angle, QPoint at)> wheel);
 
     // The hand as the picture now allows.
     void Update();
