@@ -1,15 +1,12 @@
 #include "view/full_screen_view.h"
 
 #include "platform/controls/window_background.h"
-#include "platform/dialog/fitted_picture_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QtMath>
-
-#include <algorithm>
+#include <QScreen>
 
 namespace {
 
@@ -17,18 +14,6 @@ namespace {
 // screen, as the window's scroll bars step an eighth of its client area.
 constexpr int kNotch = 120;
 constexpr int kLinesPerScreen = 8;
-
-// Where a side of `drawn` screen pixels goes on a side of `screen` pixels: in the
-// middle when it fits (`centred`, the middle as the view centres it), otherwise
-// with the picture's point `centre` (of `shown` pixels) in the middle, as far as
-// the picture goes.
-int SideStart(int drawn, int screen, int centred, double centre, int shown)
-{
-    if (drawn <= screen)
-        return centred;
-    const double start = screen / 2.0 - centre * drawn / shown;
-    return std::clamp(int(std::lround(start)), screen - drawn, 0);
-}
 
 }  // namespace
 
@@ -38,55 +23,56 @@ TFullScreenView::TFullScreenView(QWidget* owner) : QWidget(owner, Qt::Window), b
     setWindowTitle(QStringLiteral("Orlavo"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    geometry_.SetView(WindowView::FitToWindow);
+    geometry_.SetRoom(size());
 }
 
 void TFullScreenView::SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture)
 {
-    if (newPicture || shownSize != shownSize_)
-        centre_ = QPointF(shownSize.width() / 2.0, shownSize.height() / 2.0);
+    const bool moved = newPicture || shownSize != geometry_.Picture();
+    geometry_.SetScale(devicePixelRatioF());
+    geometry_.SetPicture(shownSize);
+    if (moved)
+        geometry_.CentrePan();
     picture_ = picture;
-    shownSize_ = shownSize;
     orientation_ = orientation;
     painted_.Reset();
     Prepare();
     changed();
 }
 
-void TFullScreenView::SetZoom(double zoom, Enlarged enlarged, std::optional<QPoint> anchor)
+ViewGeometry TFullScreenView::OnScreen() const
 {
-    if (zoom == zoom_ && enlarged == enlarged_ && !anchor)
-        return;
-    const qreal scale = devicePixelRatioF();
-    const QRect before = screenRect();
-    const QPointF at = anchor ? QPointF(*anchor) * scale : QPointF(screenSize().width() / 2.0, screenSize().height() / 2.0);
-    // The picture's point under the anchor, kept there.
-    QPointF point = centre_;
-    if (!before.isEmpty())
-        point = QPointF((at.x() - before.x()) * shownSize_.width() / before.width(),
-                        (at.y() - before.y()) * shownSize_.height() / before.height());
-    zoom_ = zoom;
-    enlarged_ = enlarged;
-    const QSize drawn = DrawnSize();
-    if (!drawn.isEmpty()) {
-        const QPointF middle(screenSize().width() / 2.0, screenSize().height() / 2.0);
-        centre_ = point + QPointF((middle.x() - at.x()) * shownSize_.width() / drawn.width(),
-                                  (middle.y() - at.y()) * shownSize_.height() / drawn.height());
-    }
-    holdCentre();
+    ViewGeometry geometry = geometry_;
+    geometry.SetScale(parentWidget()->devicePixelRatioF());
+    geometry.SetRoom(parentWidget()->screen()->size());
+    return geometry;
+}
+
+void TFullScreenView::ShowView(WindowView view)
+{
+    ViewGeometry geometry = geometry_;
+    if (view == WindowView::ActualSize)
+        geometry.ZoomTo(1);
+    else
+        geometry.SetView(view);
+    SetGeometry(geometry);
+}
+
+void TFullScreenView::SetGeometry(const ViewGeometry& geometry)
+{
+    geometry_ = geometry;
+    // The screen does not change with the view: the pan goes as far as it allows.
+    geometry_.SetPan(geometry_.Pan());
+    enlarged_ = EnlargedAt(geometry_.View() == WindowView::FitToWindow ? 1 : geometry_.Factor());
     painted_.Reset();
     // The smooth picture, where one is needed, is asked for by the paint.
     changed();
 }
 
-double TFullScreenView::ZoomFactor() const
+double TFullScreenView::Zoom() const
 {
-    if (zoom_ > 0)
-        return zoom_;
-    const QSize drawn = DrawnSize();
-    if (drawn.isEmpty() || shownSize_.isEmpty())
-        return 1;
-    return shownSize_.width() >= shownSize_.height() ? double(drawn.width()) / shownSize_.width()
-                                                    : double(drawn.height()) / shownSize_.height();
+    return geometry_.View() == WindowView::FitToWindow ? 0 : geometry_.Factor();
 }
 
 bool TFullScreenView::Prepare()
@@ -103,96 +89,20 @@ bool TFullScreenView::ShowsPictureComplete() const
     return !picture_ || painted_.IsWhole(*this);
 }
 
-QSize TFullScreenView::screenSize() const
-{
-    const qreal scale = devicePixelRatioF();
-    return QSize(qFloor(width() * scale), qFloor(height() * scale));
-}
-
-QSize TFullScreenView::DrawnSize() const
-{
-    if (shownSize_.isEmpty())
-        return QSize(0, 0);
-    if (zoom_ > 0)
-        return QSize(std::max(1, int(std::lround(shownSize_.width() * zoom_))),
-                     std::max(1, int(std::lround(shownSize_.height() * zoom_))));
-    return ::FittedSize(shownSize_, screenSize());
-}
-
-// A picture drawn at `drawn` screen pixels, in the middle of the view.
-QRect TFullScreenView::middleTarget(QSize drawn) const
-{
-    const qreal scale = devicePixelRatioF();
-    QRect target(QPoint(0, 0), QSize(qCeil(drawn.width() / scale), qCeil(drawn.height() / scale)));
-    target.moveCenter(rect().center());
-    return target;
-}
-
 QRect TFullScreenView::PictureRect() const
 {
-    const qreal scale = devicePixelRatioF();
-    const QSize drawn = DrawnSize();
-    if (!picture_ || drawn.isEmpty())
-        return {};
-    QRect target = middleTarget(drawn);
-    // Sides larger than the screen are where the panning put them.
-    const QRect screen = screenRect();
-    const QSize view = screenSize();
-    if (drawn.width() > view.width())
-        target.moveLeft(qFloor(screen.x() / scale));
-    if (drawn.height() > view.height())
-        target.moveTop(qFloor(screen.y() / scale));
-    return target;
-}
-
-QRect TFullScreenView::screenRect() const
-{
-    const qreal scale = devicePixelRatioF();
-    const QSize drawn = DrawnSize();
-    if (!picture_ || drawn.isEmpty())
-        return {};
-    const QRect target = middleTarget(drawn);
-    const QSize view = screenSize();
-    return QRect(QPoint(SideStart(drawn.width(), view.width(), qRound(target.x() * scale), centre_.x(),
-                                  shownSize_.width()),
-                        SideStart(drawn.height(), view.height(), qRound(target.y() * scale), centre_.y(),
-                                  shownSize_.height())),
-                 drawn);
+    return picture_ ? geometry_.PictureRect() : QRect();
 }
 
 bool TFullScreenView::CanPan() const
 {
-    const QSize drawn = DrawnSize();
-    const QSize view = screenSize();
-    return picture_ && (drawn.width() > view.width() || drawn.height() > view.height());
+    return picture_ && geometry_.CanPan();
 }
 
 void TFullScreenView::PanBy(QPoint delta)
 {
-    const QSize drawn = DrawnSize();
-    if (drawn.isEmpty())
-        return;
-    const qreal scale = devicePixelRatioF();
-    centre_ -= QPointF(delta.x() * scale * shownSize_.width() / drawn.width(),
-                       delta.y() * scale * shownSize_.height() / drawn.height());
-    holdCentre();
+    geometry_.PanBy(delta);
     update();
-}
-
-// The centre as the drawing has it: no further than the picture's edges allow, and
-// in the middle of a side that fits.
-void TFullScreenView::holdCentre()
-{
-    const QRect screen = screenRect();
-    if (screen.isEmpty())
-        return;
-    const QSize view = screenSize();
-    centre_ = QPointF(screen.width() > view.width()
-                          ? (view.width() / 2.0 - screen.x()) * shownSize_.width() / screen.width()
-                          : shownSize_.width() / 2.0,
-                      screen.height() > view.height()
-                          ? (view.height() / 2.0 - screen.y()) * shownSize_.height() / screen.height()
-                          : shownSize_.height() / 2.0);
 }
 
 void TFullScreenView::changed()
@@ -203,19 +113,14 @@ void TFullScreenView::changed()
 
 void TFullScreenView::updatePointer()
 {
-    if (dragFrom_)
-        setCursor(Qt::ClosedHandCursor);
-    else if (CanPan())
-        setCursor(Qt::OpenHandCursor);
-    else
-        unsetCursor();
+    drag_.ShowPointer(*this, CanPan());
 }
 
 void TFullScreenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
-    const QRect screenTarget = screenRect();
+    const QRect screenTarget = picture_ ? geometry_.ScreenPictureRect() : QRect();
     // An empty picture is all black, final at once.
     bool final = true;
     if (!screenTarget.isEmpty()) {
@@ -248,12 +153,14 @@ void TFullScreenView::showEvent(QShowEvent*)
 void TFullScreenView::hideEvent(QHideEvent*)
 {
     bitmap_.Drop();
-    dragFrom_.reset();
+    drag_.Stop();
 }
 
 void TFullScreenView::resizeEvent(QResizeEvent*)
 {
-    holdCentre();
+    // The picture's point in the middle of the screen stays there.
+    geometry_.SetScale(devicePixelRatioF());
+    geometry_.ResizeRoom(size());
     Prepare();
     updatePointer();
 }
@@ -263,9 +170,7 @@ void TFullScreenView::wheelEvent(QWheelEvent* event)
     event->accept();
     if (event->modifiers() & Qt::ControlModifier) {
         const QPoint angle = event->angleDelta();
-        wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
-        const int steps = wheelRest_ / kNotch;
-        wheelRest_ -= steps * kNotch;
+        const int steps = geometry_.WheelNotches(angle.y() != 0 ? angle.y() : angle.x());
         if (steps != 0)
             emit ZoomAsked(steps, event->position().toPoint());
         return;
@@ -284,35 +189,31 @@ void TFullScreenView::wheelEvent(QWheelEvent* event)
 
 void TFullScreenView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !CanPan()) {
+    if (!drag_.Press(*event, CanPan())) {
         event->ignore();
         return;
     }
-    dragFrom_ = event->globalPosition().toPoint();
     updatePointer();
 }
 
 void TFullScreenView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragFrom_ && !(event->buttons() & Qt::LeftButton)) {  // its release went elsewhere
-        dragFrom_.reset();
-        updatePointer();
-    }
-    if (!dragFrom_) {
+    const bool dragging = drag_.Dragging();
+    const std::optional<QPoint> moved = drag_.Move(*event);
+    if (!moved) {
+        if (dragging)
+            updatePointer();
         event->ignore();
         return;
     }
-    const QPoint now = event->globalPosition().toPoint();
-    PanBy(now - *dragFrom_);
-    dragFrom_ = now;
+    PanBy(*moved);
 }
 
 void TFullScreenView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !dragFrom_) {
+    if (!drag_.Release(*event)) {
         event->ignore();
         return;
     }
-    dragFrom_.reset();
     updatePointer();
 }

@@ -4,14 +4,13 @@
 // screen is panned by dragging it or with the wheel; Ctrl+wheel zooms about the
 // pointer. A window of its own, shown full screen. Escape leaves it (and F11, as
 // it came).
+#include "view/drag_pan.h"
 #include "view/picture_drawing.h"
+#include "view/view_geometry.h"
 #include "platform/controls/painted_whole.h"
 #include "platform/picture/shown_bitmap.h"
 
-#include <QPointF>
 #include <QWidget>
-
-#include <optional>
 
 class TGraphic;
 
@@ -23,18 +22,23 @@ public:
     // The picture to show, its size as viewed unscaled and its turn. A new picture
     // shows its middle; the same one again (a new turn or size) keeps its place.
     void SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture = true);
-    // Fitted to the screen (zoom 0) or `zoom` screen pixels per picture pixel,
-    // keeping the picture's point under `anchor` (the view's coordinates) where it
-    // is, or the one in the middle of the screen.
-    void SetZoom(double zoom, Enlarged enlarged, std::optional<QPoint> anchor = std::nullopt);
+    // The picture's place and size on the screen, its view and its pan.
+    const ViewGeometry& Geometry() const { return geometry_; }
+    // The geometry with the room of the screen the owner is on, which the view
+    // takes (before it has its size).
+    ViewGeometry OnScreen() const;
+    // Shown as `geometry` has it (one taken from Geometry() and changed).
+    void SetGeometry(const ViewGeometry& geometry);
+    // Fitted, or at actual size: a zoom of 100 % about the middle of the screen.
+    void ShowView(WindowView view);
     // 0 while fitted.
-    double Zoom() const { return zoom_; }
+    double Zoom() const;
     // Screen pixels per picture pixel as shown (fitted or zoomed); 1 without a picture.
-    double ZoomFactor() const;
+    double ZoomFactor() const { return geometry_.Factor(); }
     // Where the picture is drawn, in the view's coordinates; empty when none.
     QRect PictureRect() const;
     // The size the picture is drawn at, in screen pixels.
-    QSize DrawnSize() const;
+    QSize DrawnSize() const { return geometry_.DrawnSize(); }
     // Whether the picture is larger than the screen: it can be panned.
     bool CanPan() const;
     // Moves the picture by `delta` (the view's coordinates), as far as it goes.
@@ -68,25 +72,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The view's size in screen pixels.
-    QSize screenSize() const;
-    // Where the picture is drawn, in screen pixels.
-    QRect screenRect() const;
-    QRect middleTarget(QSize drawn) const;
-    // The picture's point in the middle of the screen, as far as the picture goes.
-    void holdCentre();
     void updatePointer();
     void changed();
 
     TGraphic* picture_ = nullptr;
-    QSize shownSize_;
     int orientation_ = 1;
-    double zoom_ = 0;
     Enlarged enlarged_ = Enlarged::Smooth;
-    // The picture's point (shown picture pixels) in the middle of the screen.
-    QPointF centre_;
-    std::optional<QPoint> dragFrom_;
-    int wheelRest_ = 0;
+    ViewGeometry geometry_;
+    DragPan drag_;
     bool backgroundSet_ = false;
     ShownBitmap bitmap_;
     PaintedWhole painted_;

@@ -7,25 +7,20 @@
 // leaves the window's view as it was.
 #include "view/picture_view_painter.h"
 #include "view/picture_window.h"
+#include "view/view_geometry.h"
+#include "view/window_pointer.h"
+#include "view/window_room.h"
+#include "view/zoom_indicator.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 
 #include <optional>
 
 class TFullScreenView;
 class PictureContextMenu;
-class ZoomIndicator;
-class QLabel;
-
-enum class WindowView { ActualSize, FitToWindow, Zoomed };
-
-// The picture area's outer size when it fits `area` (the client area under the
-// toolbar): the picture scaled down with its proportions kept, never up, plus the
-// box's edges (`edges`: both sides together). Empty for an empty picture. All in
-// screen pixels.
-QSize FittedBoxSize(QSize picture, QSize area, int edges);
 
 class ViewModes : public QObject {
     Q_OBJECT
@@ -34,9 +29,9 @@ public:
     ~ViewModes() override;
 
     // The view in the window (full screen has its own).
-    WindowView View() const { return inWindow_.view; }
+    WindowView View() const { return inWindow_.View(); }
     // The view where the user looks: full screen's while it is on.
-    WindowView ShownView() const { return shownScale().view; }
+    WindowView ShownView() const { return fullScreen_ ? inFullScreen_ : inWindow_.View(); }
     bool IsFullScreen() const { return fullScreen_; }
     bool TurnsAsCamera() const { return turnAsCamera_; }
     // Screen pixels per picture pixel where the user looks: 1 at actual size, the
@@ -50,8 +45,8 @@ public:
     void SetZoom(double factor);
     // A zoom step in or out about the middle of what shows. Without a picture, or
     // with no step further that way, the view stays as it is (fitted stays fitted).
-    void ZoomIn();
-    void ZoomOut();
+    void ZoomIn() { zoomSteps(1, std::nullopt); }
+    void ZoomOut() { zoomSteps(-1, std::nullopt); }
     void SetFullScreen(bool on);
     void SetTurnAsCamera(bool on);
 
@@ -64,10 +59,10 @@ public:
     int TurnFor(int orientation) const;
     // A display has put a new picture into Image1. Returns the size the picture
     // area takes for it in the current view (screen pixels).
-    QSize PictureShown(QSize header, int orientation);
+    QSize PictureShown(QSize header, int orientation) { return pictureShown(header, orientation, true); }
     // The shown picture's file was shown again after it changed on disk: the same
     // as PictureShown, but the views keep their place on it.
-    QSize PictureShownAgain(QSize header, int orientation);
+    QSize PictureShownAgain(QSize header, int orientation) { return pictureShown(header, orientation, false); }
 
     // The turn the views give the shown picture: its tag's, or 1 when turning is off.
     int ShownOrientation() const;
@@ -83,8 +78,8 @@ public:
     TFullScreenView* FullScreenView() const { return fullScreenView_; }
     PictureContextMenu* ContextMenu() const { return menu_; }
     // The zoom factor's brief labels over the window's picture area and over the full screen.
-    QLabel* WindowZoomIndicator() const;
-    QLabel* FullScreenZoomIndicator() const;
+    QLabel* WindowZoomIndicator() const { return windowIndicator_; }
+    QLabel* FullScreenZoomIndicator() const { return fullScreenIndicator_; }
 
 signals:
     void Changed();
@@ -92,40 +87,25 @@ signals:
     // the window's size when fitted, full screen or the turn changed).
     void DrawingChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    struct Scale {
-        WindowView view = WindowView::ActualSize;
-        double zoom = 1;  // while Zoomed
-    };
-
-    const Scale& shownScale() const { return fullScreen_ ? inFullScreen_ : inWindow_; }
-    double windowFactor() const;
-    double mostZoom() const;
-    QSize fittedBox(QSize shown) const;
-    QSize boxSize() const;
-    QSize drawnSize(QSize shown) const;
-    double fullScreenZoom() const;
+    ViewGeometry windowGeometry() const;
+    ViewGeometry shownGeometry() const;
+    ViewGeometry geometryFor(QSize header, int orientation) const;
+    std::optional<QPointF> roomPoint(std::optional<QPoint> at) const;
+    void showZoomed(const ViewGeometry& geometry);
     void layOut();
     void place();
     QSize pictureShown(QSize header, int orientation, bool newPicture);
     void showPictureInViews(bool newPicture);
     void zoomSteps(int steps, std::optional<QPoint> at);
-    void zoomWindow(double to, std::optional<QPoint> at);
-    void zoomFullScreen(double to, std::optional<QPoint> at);
-    QRect shownArea() const;
-    void showZoom();
-    void updatePointer();
-    bool pan(QEvent* event);
     void changed(bool indicate);
 
     PictureWindow window_;
-    QPoint home_;  // ScrollBox1's designed place
-    QObject* viewport_;  // the client's viewport, whose wheel events are watched
-    Scale inWindow_;
-    Scale inFullScreen_{WindowView::FitToWindow, 1};
+    WindowRoom room_;
+    // The window's view and zoom (its picture, room and pan are read from the
+    // window when needed); full screen's view, whose geometry the full screen holds.
+    ViewGeometry inWindow_;
+    WindowView inFullScreen_ = WindowView::FitToWindow;
     bool fullScreen_ = false;
     bool turnAsCamera_ = false;
     bool pictureShown_ = false;
@@ -134,12 +114,12 @@ private:
     int decodeScale_ = 8;
     bool layingOut_ = false;
     bool placing_ = false;
-    int wheelRest_ = 0;
-    std::optional<QPoint> dragFrom_;
 
     PictureViewPainter painter_;
     TFullScreenView* fullScreenView_;
     PictureContextMenu* menu_;
     ZoomIndicator* windowIndicator_;
     ZoomIndicator* fullScreenIndicator_;
+    // Last: it goes first, while what it reads is still there.
+    WindowPointer pointer_;
 };

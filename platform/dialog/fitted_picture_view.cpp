@@ -6,15 +6,6 @@
 
 #include <cmath>
 
-QSize FittedSize(const QSize& picture, const QSize& box)
-{
-    if (picture.isEmpty() || box.isEmpty())
-        return QSize(0, 0);
-    if (picture.width() <= box.width() && picture.height() <= box.height())
-        return picture;
-    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
 FittedPictureView::FittedPictureView(QWidget* parent) : QFrame(parent) {}
 
 void FittedPictureView::ShowFile(const QString& path)

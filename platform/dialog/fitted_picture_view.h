@@ -4,15 +4,11 @@
 // loaded off the window's thread, at the smallest size that fills the widget,
 // once the widget has its size, and again when it grows past what was loaded.
 #include "platform/dialog/preview_loader.h"
+#include "platform/picture/fitted_size.h"
 
 #include <QFrame>
 #include <QImage>
 #include <QString>
-
-// The size a picture is drawn at inside a box: its own when it fits, otherwise
-// the largest size with its proportions that fits (never below 1 x 1).
-// Empty when the picture or the box is empty.
-QSize FittedSize(const QSize& picture, const QSize& box);
 
 class FittedPictureView : public QFrame {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/jpeg_scale.h"
 #include "platform/decoding/picture_colours.h"
-#include "platform/dialog/fitted_picture_view.h"
+#include "platform/picture/fitted_size.h"
 
 #include <QBuffer>
 #include <QImageReader>
