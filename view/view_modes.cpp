@@ -230,7 +230,7 @@ QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
 void ViewModes::showPictureInViews(bool newPicture)
 {
     TGraphic* picture = window_.image->Picture().Graphic();
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
+    const TJPEGImage* jpeg = window_.image->Picture().Jpeg();
     // A picture waiting for a finer decoding shows its coarser self enlarged, in
     // every view.
     const bool standIn = jpeg && !jpeg->StandIn().isNull();
@@ -242,7 +242,7 @@ void ViewModes::showPictureInViews(bool newPicture)
 
 bool ViewModes::IsSettled()
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(window_.image->Picture().Graphic());
+    const TJPEGImage* jpeg = window_.image->Picture().Jpeg();
     if (!pictureShown_ || !jpeg)
         return true;
     if (!jpeg->IsDecoded())
@@ -264,8 +264,7 @@ void ViewModes::layOut()
     // decoded for, or a decoding still under way, takes another scale.
     const int needed = DecodeScaleFor(header_, orientation_);
     TGraphic* picture = window_.image->Picture().Graphic();
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
-    const bool complete = jpeg && jpeg->IsDecoded();
+    const bool complete = window_.image->Picture().Jpeg() && window_.image->Picture().IsDecoded();
     if (picture && (needed > decodeScale_ || (!complete && needed != decodeScale_))) {
         decodeScale_ = needed;
         picture->SetDecodeScale(needed);
