@@ -12,6 +12,7 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <jerror.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(DecodingState)
 Q_DECLARE_METATYPE(JpegDecoding::Where)
@@ -449,6 +451,14 @@ void BackgroundDecodingTest::newsMayLetThePictureGo()
     };
     events.ended = [&] { heardAfter += picture ? 0 : 1; };
     picture->StartDecoding(std::move(events));
+    if (atTheEnd) {
+        // Nothing taken until the decoding's thread has ended: its last news then
+        // carries rows and the end together, whatever the machine's pace.
+        QElapsedTimer waited;
+        waited.start();
+        while (BackgroundThreadCount() > 0 && waited.elapsed() < 60000)
+            std::this_thread::yield();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!picture, 60000);
     QTRY_COMPARE(BackgroundThreadCount(), 0);
     QVERIFY(HandlePostedEvents());
