@@ -1,6 +1,7 @@
 // What colour management costs a decoding: the same 24 MP photograph untagged and
 // tagged with an Adobe RGB, a ProPhoto and a lookup-table profile, decoded whole
-// and down to the rows a window shows first, on this thread, in interleaved rounds.
+// and down to the part a window shows first (converted first), on this thread, in
+// interleaved rounds.
 // Targets: whole <= 1.15x and visible part <= 1.05x of the untagged picture.
 #include "bench_registry.h"
 #include "jpeg_generator.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int kDefaultRounds = 7;
-constexpr int kVisibleRows = 341;  // the designed window's picture area
+constexpr int kVisibleColumns = 533, kVisibleRows = 341;  // the designed window's picture area
 constexpr std::size_t kChunkRoom = 65519 - 14;  // an APP2 marker's payload less the ICC chunk header
 
 using Bytes = std::vector<unsigned char>;
@@ -72,6 +73,8 @@ double DecodeMilliseconds(const Case& picture, int width, int height, int rows)
     const DecodeTarget target{AllocateBitmapMemory(width, height, QImage::Format_RGB888), width, height,
                               BitmapBytesPerLine(width, QImage::Format_RGB888)};
     DecodeJob job(picture.bytes, picture.settings, target, std::uint64_t{1} << 30);
+    // As the window's first paint asks.
+    job.LookAt(0, kVisibleColumns, kVisibleRows);
     return ElapsedOf([&] { job.RunTo(rows); }).cpu;
 }
 

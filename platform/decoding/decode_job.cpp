@@ -60,6 +60,8 @@ struct RowReader {
     JSAMPARRAY cmykRow;
     const ColourConversion* rgbColours;  // RGB rows, or what CmykRowToRgb made
     const ColourConversion* cmykColours;
+    // While a look is under way, RGB rows are converted in these columns only.
+    JDIMENSION lookLeft = 0, lookWidth = 0;
 
     void operator()(j_decompress_ptr info) const
     {
@@ -80,10 +82,22 @@ struct RowReader {
         for (JDIMENSION i = 0; i < count; ++i)
             rows[i] = line + i * bytesPerLine;
         const JDIMENSION read = jpeg_read_scanlines(info, rows, count);
-        if (rgbColours && !info->quantize_colors)
-            for (JDIMENSION i = 0; i < read; ++i)
+        if (!rgbColours || info->quantize_colors)
+            return;
+        for (JDIMENSION i = 0; i < read; ++i) {
+            if (lookWidth > 0)
+                rgbColours->ConvertRgb(rows[i] + 3 * std::size_t{lookLeft}, lookWidth);
+            else
                 rgbColours->ConvertRgb(rows[i], info->output_width);
+        }
     }
+};
+
+// Rows whose colours were converted only in the columns looked at: the same rows
+// are written by the decoding thread alone until these are done.
+struct LookUnderWay {
+    JDIMENSION left = 0, right = 0, bottom = 0;
+    int from = 0;  // the first row made so
 };
 
 }  // namespace
@@ -101,6 +115,8 @@ struct DecodeJob::Decompression {
     RowColours colours;
     std::size_t rowBytes = 0;
     std::optional<SteadyRowsWatch> watch;
+    bool lookTaken = false;
+    std::optional<LookUnderWay> look;
 };
 
 DecodeJob::~DecodeJob() = default;
@@ -134,9 +150,11 @@ void DecodeJob::RunTo(int rows)
 // fresh memory.
 void DecodeJob::End()
 {
+    const int made = decompression_ ? static_cast<int>(decompression_->decompressor.Info().output_scanline)
+                                    : RowsDone();
+    if (decompression_ && !IsStopped())
+        EndLook(made);
     if (!failure_.empty() && target_.memory->Recycled()) {
-        const int made = decompression_ ? static_cast<int>(decompression_->decompressor.Info().output_scanline)
-                                        : RowsDone();
         const std::size_t from = target_.bytesPerLine * static_cast<std::size_t>(made);
         std::memset(target_.memory->Bits() + from, 0, target_.bytesPerLine * static_cast<std::size_t>(target_.height) - from);
     }
@@ -206,11 +224,19 @@ bool DecodeJob::ReadRows(int wanted)
     while (info.output_scanline < info.output_height && static_cast<int>(info.output_scanline) < wanted) {
         if (IsStopped())
             throw DecodeStopped();
+        // The rows looked at were told last time: now the rest of them.
+        if (const std::optional<LookUnderWay>& look = decompression_->look;
+            look && info.output_scanline >= look->bottom) {
+            EndLook(static_cast<int>(info.output_scanline));
+            PublishRows(static_cast<int>(info.output_scanline));
+        }
+        TakeLook();
         decompressor.Run(reader);
         const int rows = static_cast<int>(info.output_scanline);
         if (!watch && MayStopAtEndOfData(decompressor.EndOfData()))
             watch.emplace(info, decompressor.EndOfData());
         if (watch) {
+            EndLook(rows);  // the watch compares whole rows
             // Nothing is left in the data: the rest of the rows are made when wanted.
             steady_ = watch->Check(reader.bits, reader.bytesPerLine, decompression_->rowBytes, rows);
             if (steady_.period > 0 && rows < static_cast<int>(info.output_height)) {
@@ -272,9 +298,61 @@ bool DecodeJob::MayStopAtEndOfData(const EndOfDataPoint& end) const
     return end.seen && (end.endOfFile || reach_ == DataReach::UpToItsEnd);
 }
 
+void DecodeJob::LookAt(int left, int right, int bottom)
+{
+    if (lookAsked_.load() || left < 0 || right <= left || bottom <= 0)
+        return;
+    lookLeft_ = left;
+    lookRight_ = right;
+    lookBottom_ = bottom;
+    lookAsked_.store(true, std::memory_order_release);
+}
+
+// Only RGB rows converted by our code gain from a look, and only while the rows
+// above its bottom are still to come.
+void DecodeJob::TakeLook()
+{
+    Decompression& decompression = *decompression_;
+    if (decompression.lookTaken || !lookAsked_.load(std::memory_order_acquire))
+        return;
+    decompression.lookTaken = true;
+    const jpeg_decompress_struct& info = decompression.decompressor.Info();
+    RowReader& reader = decompression.reader;
+    const auto left = static_cast<JDIMENSION>(lookLeft_);
+    const auto right = std::min(static_cast<JDIMENSION>(lookRight_), info.output_width);
+    const auto bottom = std::min(static_cast<JDIMENSION>(lookBottom_), info.output_height);
+    if (!reader.rgbColours || reader.cmykRow || info.quantize_colors || info.output_scanline >= bottom
+        || right <= left || right - left == info.output_width)
+        return;
+    decompression.look = LookUnderWay{left, right, bottom, static_cast<int>(info.output_scanline)};
+    reader.lookLeft = left;
+    reader.lookWidth = right - left;
+}
+
+// The rest of the rows made in the look's columns only.
+void DecodeJob::EndLook(int rows)
+{
+    std::optional<LookUnderWay>& look = decompression_->look;
+    if (!look)
+        return;
+    RowReader& reader = decompression_->reader;
+    const JDIMENSION width = decompression_->decompressor.Info().output_width;
+    for (int row = look->from; row < rows; ++row) {
+        unsigned char* line = reader.bits + std::size_t(row) * reader.bytesPerLine;
+        if (look->left > 0)
+            reader.rgbColours->ConvertRgb(line, look->left);
+        if (look->right < width)
+            reader.rgbColours->ConvertRgb(line + 3 * std::size_t{look->right}, width - look->right);
+    }
+    look.reset();
+    reader.lookWidth = 0;
+}
+
 void DecodeJob::PublishRows(int rows)
 {
-    rowsDone_.store(rows, std::memory_order_release);
+    const std::optional<LookUnderWay>& look = decompression_->look;
+    rowsSeen_.store(rows, std::memory_order_release);
+    rowsDone_.store(look ? look->from : rows, std::memory_order_release);
     memoryClaim_.NoteResident(std::uint64_t{target_.bytesPerLine} * static_cast<std::uint64_t>(rows));
     TellWaiters();
     Announce(false);
@@ -298,7 +376,7 @@ void DecodeJob::WaitForRows(int rows, std::chrono::steady_clock::time_point dead
     waiting_.fetch_add(1);
     for (;;) {
         const std::uint32_t seen = news_.load();
-        if (RowsDone() >= rows || IsFinished())
+        if (RowsSeen() >= rows || IsFinished())
             break;
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero())

@@ -54,11 +54,20 @@ public:
     void Stop() { stop_.store(true); }
     bool IsStopped() const { return stop_.load(); }
 
+    // Once, from one thread (the window's, or the caller's before RunTo): the part
+    // of the bitmap on the screen, columns [left, right) down to row `bottom`. Until
+    // the rows reach its bottom their colours are converted there first, and the rest
+    // of those rows right after, so what is seen comes sooner.
+    void LookAt(int left, int right, int bottom);
+
     // ---- the window's thread ----
     // Rows [0, RowsDone()) are final.
     int RowsDone() const { return rowsDone_.load(std::memory_order_acquire); }
+    // Rows [0, RowsSeen()) are final in the columns looked at, at least; as many as
+    // RowsDone() when nothing is looked at or the colours need no conversion.
+    int RowsSeen() const { return rowsSeen_.load(std::memory_order_acquire); }
     bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
-    // Waits until `rows` rows are done or the job has ended, at most until deadline.
+    // Waits until `rows` rows are seen or the job has ended, at most until deadline.
     // The decoding thread holds no lock this waits on: it only counts and wakes.
     void WaitForRows(int rows, std::chrono::steady_clock::time_point deadline);
     // libjpeg's colour map of quantised output: valid once RowsDone() > 0.
@@ -88,6 +97,8 @@ private:
     void ReadScans(JpegDecompressor& decompressor);
     bool MayStopAtEndOfData(const EndOfDataPoint& end) const;
     void PublishRows(int rows);
+    void TakeLook();
+    void EndLook(int rows);
     void Announce(bool force);
     static void NoteProgress(const jpeg_decompress_struct& info, void* context);
 
@@ -101,6 +112,10 @@ private:
 
     std::atomic<bool> stop_{false};
     std::atomic<int> rowsDone_{0};
+    std::atomic<int> rowsSeen_{0};
+    // What LookAt asked, written before lookAsked_ is set.
+    int lookLeft_ = 0, lookRight_ = 0, lookBottom_ = 0;
+    std::atomic<bool> lookAsked_{false};
     std::atomic<bool> finished_{false};
     std::atomic<int> progress_{0};
     std::atomic<bool> changePending_{false};

@@ -176,6 +176,7 @@ void JpegDecoding::JobChanged()
 {
     job_->TakeChange();
     const int rows = job_->RowsDone();
+    const int rowsSeen = job_->RowsSeen();
     const bool finished = job_->IsFinished();
     if (rows > 0 || finished)
         TakeColors();
@@ -186,9 +187,12 @@ void JpegDecoding::JobChanged()
         changed = QRect(0, rowsAnnounced_, width, height - rowsAnnounced_);  // failed: all the rest
     else if (rows > rowsAnnounced_)
         changed = QRect(0, rowsAnnounced_, width, rows - rowsAnnounced_);
+    if (!finished && rowsSeen > rowsSeenAnnounced_)
+        changed |= QRect(lookedAt_.left(), rowsSeenAnnounced_, lookedAt_.width(), rowsSeen - rowsSeenAnnounced_);
     if (!finished && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
-        changed |= QRect(0, rows, width, height - rows);  // the progress bar
+        changed |= QRect(0, rowsSeen, width, height - rowsSeen);  // the progress bar
     rowsAnnounced_ = finished ? height : rows;
+    rowsSeenAnnounced_ = finished ? height : rowsSeen;
     if (finished)
         TakeEnd();
     // Whoever hears the news may let the picture, and this decoding, go.
@@ -215,44 +219,64 @@ void JpegDecoding::Draw(QPainter& painter, const QRect& visible)
 {
     if (!job_)
         return;
-    int rows = job_->RowsDone();
-    if (atOnce_ && state_ == DecodingState::Decoding) {
-        job_->RunTo(std::min(visible.bottom() + 1, output_.height()));
-        rows = job_->RowsDone();
-    } else if (!firstPaintDone_) {
-        firstPaintDone_ = true;
-        const int needed = std::min(visible.bottom() + 1, output_.height());
-        if (rows < needed && !job_->IsFinished() && state_ == DecodingState::Decoding) {
-            job_->WaitForRows(needed, std::chrono::steady_clock::now() + kFirstPaintWait);
-            rows = job_->RowsDone();
-        }
-    }
+    const bool firstPaint = !firstPaintDone_;
+    firstPaintDone_ = true;
+    if (firstPaint && state_ == DecodingState::Decoding)
+        LookAt(visible);
+    const int needed = std::min(visible.bottom() + 1, output_.height());
+    if (atOnce_ && state_ == DecodingState::Decoding)
+        job_->RunTo(needed);
+    else if (firstPaint && job_->RowsSeen() < needed && !job_->IsFinished() && state_ == DecodingState::Decoding)
+        job_->WaitForRows(needed, std::chrono::steady_clock::now() + kFirstPaintWait);
     const bool finished = job_->IsFinished();
+    const int rows = finished ? output_.height() : job_->RowsDone();
+    const int rowsSeen = finished ? output_.height() : job_->RowsSeen();
     if (rows > 0 || finished)
         TakeColors();
     if (finished)
         MakeSteadyRows(visible.top(), visible.bottom() + 1);
-    DrawRows(painter, visible, finished ? output_.height() : rows);
+    DrawRows(painter, visible, rows, rowsSeen);
     if (!finished && state_ == DecodingState::Decoding && std::chrono::steady_clock::now() - started_ >= kProgressAfter)
-        DrawProgress(painter, visible, rows);
+        DrawProgress(painter, visible, rowsSeen);
 }
 
-void JpegDecoding::DrawRows(QPainter& painter, const QRect& visible, int rows) const
+// What the first paint shows is what the decoding converts first. Its columns start
+// at a whole 4-pixel group: they are drawn as an image of their own, whose rows Qt
+// wants 4-byte aligned.
+void JpegDecoding::LookAt(const QRect& visible)
 {
-    const QRect part = visible & QRect(0, 0, bitmap_.width(), std::min(rows, bitmap_.height()));
+    const QRect look = visible & QRect(QPoint(0, 0), output_);
+    if (look.isEmpty())
+        return;
+    lookedAt_ = QRect(QPoint(look.left() & ~3, 0), QPoint(look.right(), look.bottom()));
+    job_->LookAt(lookedAt_.left(), lookedAt_.right() + 1, lookedAt_.bottom() + 1);
+}
+
+void JpegDecoding::DrawRows(QPainter& painter, const QRect& visible, int rows, int rowsSeen) const
+{
+    DrawFinalPart(painter, visible, QRect(0, 0, output_.width(), std::min(rows, output_.height())));
+    if (rowsSeen > rows)
+        DrawFinalPart(painter, visible, QRect(lookedAt_.left(), rows, lookedAt_.width(), rowsSeen - rows));
+}
+
+// Drawn from an image over the final pixels alone, so nothing reads what is still
+// being written, even a smooth scaling's neighbours.
+void JpegDecoding::DrawFinalPart(QPainter& painter, const QRect& visible, const QRect& final) const
+{
+    const QRect part = visible & final;
     if (part.isEmpty())
         return;
-    if (rows >= bitmap_.height()) {
+    if (final == bitmap_.rect()) {
         painter.drawImage(part.topLeft(), bitmap_, part);
         return;
     }
-    // A view of the finished rows only, so nothing reads rows still being written.
     const qsizetype stride = bitmap_.bytesPerLine();
-    QImage band(const_cast<uchar*>(bitmap_.constBits()) + part.top() * stride, bitmap_.width(), part.height(),
-                stride, bitmap_.format());
+    const int pixelBytes = bitmap_.format() == QImage::Format_Indexed8 ? 1 : 3;
+    QImage band(const_cast<uchar*>(bitmap_.constBits()) + part.top() * stride + final.left() * pixelBytes,
+                final.width(), part.height(), stride, bitmap_.format());
     if (bitmap_.format() == QImage::Format_Indexed8)
         band.setColorTable(bitmap_.colorTable());
-    painter.drawImage(part.topLeft(), band, QRect(part.left(), 0, part.width(), part.height()));
+    painter.drawImage(part.topLeft(), band, QRect(part.left() - final.left(), 0, part.width(), part.height()));
 }
 
 void JpegDecoding::DrawProgress(QPainter& painter, const QRect& visible, int rows) const

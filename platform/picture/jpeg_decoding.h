@@ -9,6 +9,7 @@
 #include "platform/files/file_bytes.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,6 @@
 
 class DecodeJob;
 class QPainter;
-class QRect;
 
 class JpegDecoding {
 public:
@@ -73,7 +73,9 @@ private:
     void JobChanged();
     void TakeColors();
     void TakeEnd();
-    void DrawRows(QPainter& painter, const QRect& visible, int rows) const;
+    void LookAt(const QRect& visible);
+    void DrawRows(QPainter& painter, const QRect& visible, int rows, int rowsSeen) const;
+    void DrawFinalPart(QPainter& painter, const QRect& visible, const QRect& final) const;
     void DrawProgress(QPainter& painter, const QRect& visible, int rows) const;
     void MakeSteadyRows(int first, int last) const;
 
@@ -86,6 +88,8 @@ private:
     News news_;
     std::chrono::steady_clock::time_point started_;
     int rowsAnnounced_ = 0;
+    int rowsSeenAnnounced_ = 0;
+    QRect lookedAt_;  // the columns the job converts first, down to its bottom
     bool atOnce_ = false;  // decoded on the window's thread, in at most two parts
     bool colorsTaken_ = false;
     bool firstPaintDone_ = false;

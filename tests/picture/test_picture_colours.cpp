@@ -3,6 +3,8 @@
 // to the display's. Untagged pictures on an sRGB display, broken profiles and the
 // switch turned off keep libjpeg's pixels exactly.
 #include "platform/colour/lcms_limits.h"
+#include "platform/decoding/bitmap_memory.h"
+#include "platform/decoding/decode_job.h"
 #include "platform/decoding/colour_target.h"
 #include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
@@ -134,6 +136,21 @@ void UseDisplay(const Bytes& profile, bool managed = true)
     SetColourTarget({managed, profile.empty() ? nullptr : ColourProfile::FromIcc(profile)});
 }
 
+// A decoding in bitmap memory of its own, driven on this thread.
+struct Job {
+    explicit Job(const Bytes& jpeg, const Bytes& profile, int width, int height)
+    {
+        DecodeSettings settings;
+        settings.colours.profile = std::make_shared<const std::vector<std::uint8_t>>(profile);
+        const DecodeTarget target{AllocateBitmapMemory(width, height, QImage::Format_RGB888), width, height,
+                                  BitmapBytesPerLine(width, QImage::Format_RGB888)};
+        job = std::make_unique<DecodeJob>(InMemory(jpeg), settings, target, std::uint64_t{1} << 28);
+        bitmap = BitmapOver(target.memory, width, height, QImage::Format_RGB888);
+    }
+    std::unique_ptr<DecodeJob> job;
+    QImage bitmap;
+};
+
 // The JPEG with its APP2 chunk number `chunk` (counted from 1) left out.
 Bytes WithoutIccChunk(const Bytes& jpeg, int chunk)
 {
@@ -243,6 +260,92 @@ private slots:
     }
 
     // A new target while the picture is shown decodes it again in the new colours.
+    // What the window looks at is converted first, the rest of its rows after; the
+    // pixels end as they would have anyway.
+    void thePartLookedAtComesFirst_data()
+    {
+        QTest::addColumn<Bytes>("profile");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QRect>("look");  // left, right and bottom as asked
+        QTest::addColumn<bool>("takesIt");
+
+        const Bytes matrix = icc_fixtures::ProPhoto(), table = icc_fixtures::RgbTable();
+        QTest::newRow("matrix, a band inside") << matrix << false << QRect(QPoint(36, 0), QPoint(116, 40)) << true;
+        QTest::newRow("table, from the left edge") << table << false << QRect(QPoint(0, 0), QPoint(52, 36)) << true;
+        QTest::newRow("to the right edge, all rows") << matrix << false << QRect(QPoint(100, 0), QPoint(199, 99))
+                                                     << true;
+        QTest::newRow("below the picture") << table << false << QRect(QPoint(8, 0), QPoint(89, 499)) << true;
+        QTest::newRow("progressive") << matrix << true << QRect(QPoint(20, 0), QPoint(70, 60)) << true;
+        QTest::newRow("the whole width gains nothing") << matrix << false << QRect(QPoint(0, 0), QPoint(199, 50))
+                                                       << false;
+    }
+    void thePartLookedAtComesFirst()
+    {
+        QFETCH(Bytes, profile);
+        QFETCH(bool, progressive);
+        QFETCH(QRect, look);
+        QFETCH(bool, takesIt);
+        JpegRecipe recipe{200, 100, JpegColors::Rgb, progressive};
+        recipe.icc = profile;
+        const Bytes jpeg = MakeJpeg(recipe);
+        Job whole(jpeg, profile, 200, 100);
+        whole.job->Run();
+        QVERIFY(whole.job->Failure().empty());
+
+        Job looked(jpeg, profile, 200, 100);
+        looked.job->LookAt(look.left(), look.right() + 1, look.bottom() + 1);
+        const int bottom = std::min(look.bottom() + 1, 100);
+        looked.job->RunTo(bottom);
+        const int seen = looked.job->RowsSeen();
+        QVERIFY(seen >= bottom);
+        QCOMPARE(looked.job->RowsDone(), takesIt ? 0 : seen);
+        const QRect final = takesIt ? QRect(look.left(), 0, std::min(look.right(), 199) - look.left() + 1, seen)
+                                    : QRect(0, 0, 200, seen);
+        QCOMPARE(looked.bitmap.copy(final), whole.bitmap.copy(final));
+        looked.job->Run();
+        QVERIFY(looked.job->IsFinished() && looked.job->Failure().empty());
+        VerifySame(looked.bitmap, whole.bitmap);
+    }
+
+    // The first paint draws the part it looks at as soon as it is converted, and
+    // nothing of the rows whose other columns are not yet.
+    void theFirstPaintDrawsWhatItLooksAt()
+    {
+        JpegRecipe recipe{200, 100};
+        recipe.icc = icc_fixtures::ProPhoto();
+        const Bytes jpeg = MakeJpeg(recipe);
+        Job whole(jpeg, recipe.icc, 200, 100);
+        whole.job->Run();
+
+        DecodeSettings settings;
+        settings.colours.profile = std::make_shared<const std::vector<std::uint8_t>>(recipe.icc);
+        JpegDecoding decoding(InMemory(jpeg), settings, QSize(200, 100), std::uint64_t{1} << 28);
+        bool ended = false;
+        QRect changed;
+        QVERIFY(decoding.Start({[&changed](const QRect& pixels) { changed |= pixels; }, [&ended] { ended = true; }},
+                               JpegDecoding::Where::AtOnce));
+        const QRect visible(13, 0, 40, 20);
+        const QRgb untouched = qRgb(1, 2, 3);
+        QImage screen(200, 100, QImage::Format_RGB32);
+        screen.fill(untouched);
+        {
+            QPainter painter(&screen);
+            decoding.Draw(painter, visible);
+        }
+        const QImage expected = whole.bitmap.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                QCOMPARE(screen.pixel(x, y), visible.contains(x, y) ? expected.pixel(x, y) : untouched);
+
+        QTRY_VERIFY(ended);
+        QCOMPARE(changed, QRect(0, 0, 200, 100));
+        {
+            QPainter painter(&screen);
+            decoding.Draw(painter, screen.rect());
+        }
+        QCOMPARE(screen, expected);
+    }
+
     void aNewTargetConvertsTheShownPictureAgain()
     {
         JpegRecipe recipe;
