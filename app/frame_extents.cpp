@@ -87,13 +87,14 @@ std::optional<QMargins> AskFrameExtents(WId window)
     xcb_flush(connection);
 
     // The answer is a property of the window. Qt's event thread takes the
-    // notification of it, so look at the property itself until it is there.
+    // notification of it, so look at the property itself until it is there; a
+    // window manager answers within a millisecond or so, and the window waits on it.
     QElapsedTimer waited;
     waited.start();
     do {
         if (std::optional<QMargins> frame = ReadFrameExtents(connection, xcb_window_t(window), extents))
             return frame;
-        QThread::msleep(2);
+        QThread::usleep(250);
     } while (waited.elapsed() < kPatienceMs);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/error_report.h"
+#include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
 #include "platform/controls/artwork.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    const FontConfigWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("Orlavo"));
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     const CommandLine line = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
