@@ -157,7 +157,8 @@ private:
         const Look after = look();
         QVERIFY(!(after == before));
         QVERIFY(count > 0);
-        qInfo("%s %s: %ld failure points, all run", QTest::currentTestFunction(), QTest::currentDataTag(), count);
+        const char* scenario = QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction();
+        qInfo("%s: %ld failure points, all run", scenario, count);
 
         for (long n = 1; n <= count; ++n) {
             start();

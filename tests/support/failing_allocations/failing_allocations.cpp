@@ -21,27 +21,36 @@ std::atomic<bool> armed{false};
 std::atomic<long> counted{0};
 std::atomic<long> failAt{0};
 
-// The executable's code, where orlavo_lib lies; found once, before the first arming.
-std::uintptr_t programStart = 0;
-std::uintptr_t programEnd = 0;
+// The executable's code, where orlavo_lib lies.
+struct Code {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
 
-int FindProgramCode(dl_phdr_info* info, std::size_t, void*)
+int FindProgramCode(dl_phdr_info* info, std::size_t, void* found)
 {
     // The first object listed is the program itself.
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_LOAD && (header.p_flags & PF_X)) {
-            programStart = info->dlpi_addr + header.p_vaddr;
-            programEnd = programStart + header.p_memsz;
-        }
+        if (header.p_type == PT_LOAD && (header.p_flags & PF_X))
+            *static_cast<Code*>(found) = {info->dlpi_addr + header.p_vaddr, info->dlpi_addr + header.p_vaddr + header.p_memsz};
     }
     return 1;
 }
 
+Code ProgramCode()
+{
+    Code code;
+    dl_iterate_phdr(&FindProgramCode, &code);
+    return code;
+}
+
 bool FromProgram(const void* caller)
 {
+    // Found at the first allocation, before main, while no other thread runs.
+    static const Code program = ProgramCode();
     const auto address = reinterpret_cast<std::uintptr_t>(caller);
-    return address >= programStart && address < programEnd;
+    return address >= program.start && address < program.end;
 }
 
 // One counted allocation: whether it is the one to fail. With
@@ -105,7 +114,13 @@ struct MemoryEntries {
     decltype(jpeg_memory_mgr::request_virt_barray) requestVirtBarray;
     decltype(jpeg_memory_mgr::realize_virt_arrays) realizeVirtArrays;
 };
-MemoryEntries libjpeg{};
+// Set once, by the first decompressor the program creates.
+std::atomic<const MemoryEntries*> libjpegEntries{nullptr};
+
+const MemoryEntries& Libjpeg()
+{
+    return *libjpegEntries.load(std::memory_order_acquire);
+}
 
 void FailLikeLibjpeg(j_common_ptr info)
 {
@@ -123,51 +138,54 @@ void CountLibjpeg(j_common_ptr info)
 void* AllocSmall(j_common_ptr info, int pool, std::size_t size)
 {
     CountLibjpeg(info);
-    return libjpeg.allocSmall(info, pool, size);
+    return Libjpeg().allocSmall(info, pool, size);
 }
 
 void* AllocLarge(j_common_ptr info, int pool, std::size_t size)
 {
     CountLibjpeg(info);
-    return libjpeg.allocLarge(info, pool, size);
+    return Libjpeg().allocLarge(info, pool, size);
 }
 
 JSAMPARRAY AllocSarray(j_common_ptr info, int pool, JDIMENSION width, JDIMENSION rows)
 {
     CountLibjpeg(info);
-    return libjpeg.allocSarray(info, pool, width, rows);
+    return Libjpeg().allocSarray(info, pool, width, rows);
 }
 
 JBLOCKARRAY AllocBarray(j_common_ptr info, int pool, JDIMENSION width, JDIMENSION rows)
 {
     CountLibjpeg(info);
-    return libjpeg.allocBarray(info, pool, width, rows);
+    return Libjpeg().allocBarray(info, pool, width, rows);
 }
 
 jvirt_sarray_ptr RequestVirtSarray(j_common_ptr info, int pool, boolean preZero, JDIMENSION width,
                                    JDIMENSION height, JDIMENSION access)
 {
     CountLibjpeg(info);
-    return libjpeg.requestVirtSarray(info, pool, preZero, width, height, access);
+    return Libjpeg().requestVirtSarray(info, pool, preZero, width, height, access);
 }
 
 jvirt_barray_ptr RequestVirtBarray(j_common_ptr info, int pool, boolean preZero, JDIMENSION width,
                                    JDIMENSION height, JDIMENSION access)
 {
     CountLibjpeg(info);
-    return libjpeg.requestVirtBarray(info, pool, preZero, width, height, access);
+    return Libjpeg().requestVirtBarray(info, pool, preZero, width, height, access);
 }
 
 void RealizeVirtArrays(j_common_ptr info)
 {
     CountLibjpeg(info);
-    libjpeg.realizeVirtArrays(info);
+    Libjpeg().realizeVirtArrays(info);
 }
 
 void CountThroughWrappers(jpeg_memory_mgr& memory)
 {
-    libjpeg = {memory.alloc_small, memory.alloc_large, memory.alloc_sarray, memory.alloc_barray,
-               memory.request_virt_sarray, memory.request_virt_barray, memory.realize_virt_arrays};
+    static const MemoryEntries entries{memory.alloc_small,         memory.alloc_large,
+                                       memory.alloc_sarray,         memory.alloc_barray,
+                                       memory.request_virt_sarray,  memory.request_virt_barray,
+                                       memory.realize_virt_arrays};
+    libjpegEntries.store(&entries, std::memory_order_release);
     memory.alloc_small = &AllocSmall;
     memory.alloc_large = &AllocLarge;
     memory.alloc_sarray = &AllocSarray;
@@ -187,8 +205,6 @@ Function Next(const char* name)
 
 void ArmAllocations(long failAtCount)
 {
-    if (programEnd == 0)
-        dl_iterate_phdr(&FindProgramCode, nullptr);
     counted.store(0, std::memory_order_relaxed);
     failAt.store(failAtCount, std::memory_order_relaxed);
     armed.store(true, std::memory_order_release);
