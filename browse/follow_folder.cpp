@@ -61,14 +61,24 @@ void FollowFolder::Watch(const std::string& folder)
         folders_[watch] = folder;
 }
 
-void FollowFolder::FollowListedFolder(const std::string& folder)
+FollowFolder::WaitingWatch FollowFolder::BeforeListing(const std::string& folder)
+{
+    // Read before the listing: a change from here on moves the folder's change time.
+    return {ChangeTimeOf(folder), SurelyBeforeNow()};
+}
+
+void FollowFolder::FollowListedFolder(const std::string& folder, WaitingWatch listed)
 {
     StopFollowing();
-    listFollows_ = true;
-    listedFolder_ = folder;
-    // Read before the listing: a change from here on moves the folder's change time.
-    waiting_ = WaitingWatch{ChangeTimeOf(folder), SurelyBeforeNow()};
-    ShownDecoded();
+    try {
+        listFollows_ = true;
+        listedFolder_ = folder;
+        waiting_ = listed;
+        ShownDecoded();
+    } catch (const std::bad_alloc&) {
+        // The list stays as listed.
+        StopFollowing();
+    }
 }
 
 void FollowFolder::FollowListedFiles()

@@ -27,9 +27,19 @@ class FollowFolder {
 public:
     explicit FollowFolder(BrowseWindow& window);
 
+    // What tells a follow whether the folder, or the picture shown from it, may
+    // have changed before the follow began: read before the folder is listed.
+    struct WaitingWatch {
+        std::optional<std::int64_t> folderChanged;
+        std::int64_t since = 0;
+    };
+    static WaitingWatch BeforeListing(const std::string& folder);
+
     // The list is to be the listing of folder (a path part ending in its
-    // delimiter, or empty for the working folder), listed after this call.
-    void FollowListedFolder(const std::string& folder);
+    // delimiter, or empty for the working folder), listed after this call, or
+    // after `listed` was read. Without the memory to follow it, nothing follows.
+    void FollowListedFolder(const std::string& folder) { FollowListedFolder(folder, BeforeListing(folder)); }
+    void FollowListedFolder(const std::string& folder, WaitingWatch listed);
     // The list is now the files it names, in an order of their own.
     void FollowListedFiles();
     // Nothing follows any more.
@@ -48,13 +58,6 @@ public:
     static constexpr std::chrono::milliseconds kRemovalTime{200};
 
 private:
-    // The listed folder's watch waiting for the shown picture, with what tells
-    // whether the folder or the shown picture may have changed before it was set.
-    struct WaitingWatch {
-        std::optional<std::int64_t> folderChanged;
-        std::int64_t since = 0;
-    };
-
     void SetWaitingWatch();
     void Watch(const std::string& folder);
     bool CatchUp();
@@ -74,6 +77,7 @@ private:
     std::map<int, std::string> folders_;
     bool listFollows_ = false;  // the list is a folder's listing
     std::string listedFolder_;
+    // The listed folder's watch waiting for the shown picture.
     std::optional<WaitingWatch> waiting_;
     // Calls posted before a restart are not run after it.
     std::uint64_t generation_ = 0;

@@ -12,17 +12,22 @@
 
 void OpenPictureFile(BrowseWindow& window, std::string file)
 {
+    // Listed before the picture changes, so that once it shows nothing is left to
+    // fail for memory and leave the list, the caption or the counter behind.
+    const PathParts parts = SplitPath(file);
+    const FollowFolder::WaitingWatch beforeListing = FollowFolder::BeforeListing(parts.folder);
+    TStringList listed;
+    ListFolderPictures(parts.folder, listed);
+    int32_t position = 0;
+    FindPosition(listed, file, position);
+    const QString counter = QString::fromStdString(CounterText(position, listed.Count()));
     ShowPicture(window, file);
     // The next open dialog starts at the picture shown, however it was opened.
-    window.OpenDialog().FileName = file;
-    PictureFiles->Clear();
-    PictureIndex = 0;
-    const PathParts parts = SplitPath(file);
+    window.OpenDialog().FileName = std::move(file);
+    *PictureFiles = std::move(listed);
+    PictureIndex = position;
     window.SetCaption(parts.fileName);
-    // Followed from before it is listed: nothing added meanwhile is missed.
-    window.ListFollower().FollowListedFolder(parts.folder);
-    ListFolderPictures(parts.folder, *PictureFiles);
-    FindPosition(*PictureFiles, file, PictureIndex);
-    window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
+    window.ListFollower().FollowListedFolder(parts.folder, beforeListing);
+    window.CounterBox().setText(counter);
     PrepareNext(window, StepDirection::Forward);
 }

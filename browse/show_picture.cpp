@@ -74,8 +74,12 @@ void ShowCurrentPicture(BrowseWindow& window, StepDirection onward)
 {
     ShownEntryLeft.reset();
     const std::string entry = EntryAt(*PictureFiles, PictureIndex);
+    // Made before the picture changes: once it shows, nothing is left to fail for
+    // memory and leave the counter or the caption behind.
+    const QString counter = QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count()));
+    const std::string caption = SplitPath(entry).fileName;
     ShowPicture(window, entry);
-    window.CounterBox().setText(QString::fromStdString(CounterText(PictureIndex, PictureFiles->Count())));
-    window.SetCaption(SplitPath(entry).fileName);
+    window.CounterBox().setText(counter);
+    window.SetCaption(caption);
     PrepareNext(window, onward);
 }

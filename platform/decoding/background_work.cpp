@@ -187,14 +187,14 @@ std::string RunInBackground(std::function<void()> work, std::function<void()> st
     }
 }
 
-void PostToWindow(std::function<void()> call) noexcept
+bool PostToWindow(std::function<void()> call) noexcept
 {
     const int fd = wakeFd.load(std::memory_order_acquire);
     if (fd < 0)
-        return;
+        return false;
     Node* node = new (std::nothrow) Node{std::move(call), nullptr};
     if (!node)
-        return;
+        return false;
     node->next = queued.load(std::memory_order_relaxed);
     while (!queued.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
     }
@@ -202,6 +202,7 @@ void PostToWindow(std::function<void()> call) noexcept
     if (write(fd, &one, sizeof one) < 0) {
         // The counter is full: the event loop has been woken already.
     }
+    return true;
 }
 
 void StopBackgroundWork()

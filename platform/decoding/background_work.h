@@ -18,9 +18,10 @@
 
 // Any thread: call runs later on the window's thread, from its event loop, in the
 // order posted. Never blocks and never throws: a call that cannot be queued (no
-// memory), and calls still queued when the work stops, are dropped unrun. A call
-// that throws is caught there and the rest still run.
-void PostToWindow(std::function<void()> call) noexcept;
+// memory, or no event channel), and calls still queued when the work stops, are
+// dropped unrun; false when it was not queued. A call that throws is caught there
+// and the rest still run.
+bool PostToWindow(std::function<void()> call) noexcept;
 
 // Window's thread: stops every thread and joins it, and drops the queued calls.
 // Runs by itself when the application object goes, before anything of Qt's does.

@@ -66,6 +66,9 @@ void JpegDecompressor::RunStep(StepFunction step, void* context)
         throw DecodeStopped();
     if (trap_.abortMessage)
         throw EJPEG(std::string(trap_.abortMessage));
+    // libjpeg's memory ran out: the program's own report for it, as for any allocation.
+    if (trap_.manager.msg_code == JERR_OUT_OF_MEMORY)
+        throw EOutOfMemory();
     throw EJPEG(trap_.manager.msg_code);
 }
 

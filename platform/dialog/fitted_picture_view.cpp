@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <new>
 
 FittedPictureView::FittedPictureView(QWidget* parent) : QFrame(parent) {}
 
@@ -17,16 +18,22 @@ void FittedPictureView::ShowFile(const QString& path)
     const bool hadPicture = !picture_.image.isNull();
     picture_ = {};
     scaled_ = QImage();
-    const std::string bytes = QFile::encodeName(path).toStdString();
-    state_ = bytes.empty() || !HasPicturePreview(bytes) ? State::Empty : State::Wanted;
+    // Called from the dialog's signals, where nothing may throw: without the memory
+    // to load it, a file shows nothing.
+    try {
+        const std::string bytes = QFile::encodeName(path).toStdString();
+        state_ = bytes.empty() || !HasPicturePreview(bytes) ? State::Empty : State::Wanted;
+        // Later, from the event loop: of several files chosen in a row (keys held
+        // down), only the last is loaded.
+        if (state_ == State::Wanted)
+            QTimer::singleShot(0, this, &FittedPictureView::LoadIfWanted);
+    } catch (const std::bad_alloc&) {
+        state_ = State::Empty;
+    }
     if (hadPicture) {
         update();
         emit PictureChanged();
     }
-    // Later, from the event loop: of several files chosen in a row (keys held
-    // down), only the last is loaded.
-    if (state_ == State::Wanted)
-        QTimer::singleShot(0, this, &FittedPictureView::LoadIfWanted);
 }
 
 QSize FittedPictureView::Box() const
@@ -53,8 +60,13 @@ void FittedPictureView::LoadIfWanted()
     if (state_ == State::Empty)
         return;
     loadingBox_ = box;
-    const bool started =
-        loader_.Load(QFile::encodeName(path_).toStdString(), box, [this](PreviewPicture picture) { Take(picture); });
+    bool started = false;
+    try {
+        started = loader_.Load(QFile::encodeName(path_).toStdString(), box,
+                               [this](PreviewPicture picture) { Take(picture); });
+    } catch (const std::bad_alloc&) {
+        // Shows nothing, as a file that fails to load does.
+    }
     state_ = started ? State::Loading : State::Loaded;
 }
 

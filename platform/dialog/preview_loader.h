@@ -28,6 +28,9 @@ public:
 
 private:
     struct Task;
+    // Runs step; when it runs out of memory, the load ends with nothing to show.
+    template <class Step>
+    static void OrNothing(const std::shared_ptr<Task>& task, const Step& step);
     static void Decide(const std::shared_ptr<Task>& task, PreviewSource source);
     static void Finish(const std::shared_ptr<Task>& task, PreviewPicture picture);
 

@@ -89,10 +89,12 @@ bool JpegDecoding::Start(News news, Where where)
             failure = OpenWindowMailbox();
             if (failure.empty()) {
                 atOnce_ = true;
-                PostToWindow([link = std::weak_ptr<Link>(link_)] {
+                const bool queued = PostToWindow([link = std::weak_ptr<Link>(link_)] {
                     if (const std::shared_ptr<Link> alive = link.lock(); alive && alive->decoding)
                         alive->decoding->job_->Run();
                 });
+                if (!queued)
+                    failure = EOutOfMemory().message();  // a paint may never come to run it
             }
         } else {
             failure = RunInBackground([job = job_, idle = where == Where::Idle] {

@@ -11,6 +11,8 @@
 #include "platform/picture/exif_orientation.h"
 #include "platform/picture/jpeg_decoding.h"
 
+#include <new>
+
 namespace {
 
 int decodeCount = 0;
@@ -138,8 +140,9 @@ bool TJPEGImage::IsDecoded() const
 {
     if (!HasPixels())
         return true;
-    return decoding_
-        && (decoding_->State() == DecodingState::Complete || decoding_->State() == DecodingState::Failed);
+    if (!decoding_)
+        return !failure_.empty();  // no decoding could be made
+    return (decoding_->State() == DecodingState::Complete || decoding_->State() == DecodingState::Failed);
 }
 
 const FileIdentity& TJPEGImage::Identity() const
@@ -226,7 +229,14 @@ void TJPEGImage::NewDecoding()
     ++decodeCount;
     // Made from the bitmap this decoding replaces: it can serve no view any more.
     madeAhead_ = {};
-    decoding_ = std::make_unique<JpegDecoding>(data_, settings_, QSize(outputWidth_, outputHeight_), libjpegMemory_);
+    try {
+        decoding_ = std::make_unique<JpegDecoding>(data_, settings_, QSize(outputWidth_, outputHeight_), libjpegMemory_);
+    } catch (const std::bad_alloc&) {
+        // No memory for a decoding: the picture fails as a decoding that runs out does,
+        // and counts as decoded, so nothing waits for it.
+        NoteFailure(EOutOfMemory().message());
+        return;
+    }
     if (decoding_->State() == DecodingState::Failed) {
         NoteFailure(decoding_->Failure());
         return;
@@ -265,6 +275,8 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
 {
     if (!HasPixels())
         return;
+    if (!decoding_ && !failure_.empty())
+        return;  // no decoding could be made
     if (!decoding_) {
         // Not shown in the picture control: decoded here, whole.
         ++decodeCount;

@@ -114,8 +114,9 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     }
     // Ahead of need nothing is made on the window's thread.
     if (priority_ == Priority::Shown && PixelsRead(source) <= kPixelsMadeAtOnce) {
-        made_ = request;
         image_ = Made(source, size, orientation, nullptr);
+        // Not made for lack of memory: the next paint tries again.
+        made_ = image_.isNull() ? Request() : request;
         return image_;
     }
     link_ = std::make_shared<Link>(Link{this});
