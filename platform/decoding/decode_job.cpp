@@ -93,8 +93,8 @@ struct RowReader {
     }
 };
 
-// Rows whose colours were converted only in the columns looked at: the same rows
-// are written by the decoding thread alone until these are done.
+// Rows from `from` on have their colours converted in the columns looked at only,
+// until the rows pass `bottom`; the window reads them only there meanwhile.
 struct LookUnderWay {
     JDIMENSION left = 0, right = 0, bottom = 0;
     int from = 0;  // the first row made so
