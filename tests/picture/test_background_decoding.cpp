@@ -30,6 +30,9 @@ namespace {
 
 const QRgb kFace = qRgb(1, 2, 3);
 
+// When a picture goes, for the test of its decoding stopping.
+enum class GoesAt { Once, AfterATurn, FirstRows };
+
 QImage Paint(TImage& control)
 {
     QImage target(control.size(), QImage::Format_RGB32);
@@ -190,19 +193,28 @@ void BackgroundDecodingTest::hugeDeclaredSizeCostsWhatTheFileHolds()
 
 void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding_data()
 {
-    QTest::addColumn<int>("turns");  // event-loop turns before the picture goes
-    QTest::newRow("at once") << 0;
-    QTest::newRow("after a turn") << 1;
-    QTest::newRow("mid-way") << 20;
+    QTest::addColumn<int>("moment");
+    QTest::newRow("at once") << int(GoesAt::Once);
+    QTest::newRow("after a turn") << int(GoesAt::AfterATurn);
+    QTest::newRow("mid-way") << int(GoesAt::FirstRows);
 }
 
 // Replaced or destroyed with its control at any moment: its thread ends, nothing is
-// reported, and the next picture decodes as usual.
+// reported, and the next picture decodes as usual. Mid-way is when its first rows
+// have come, of a picture large enough to take many times that long to complete.
 void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
 {
-    QFETCH(int, turns);
-    static const Bytes big = MakeJpeg({3000, 2000, JpegColors::Rgb, true});
-    const std::string bigPath = dir_.Write("big.jpg", big);
+    QFETCH(int, moment);
+    const auto at = GoesAt(moment);
+    static const Bytes progressive = MakeJpeg({3000, 2000, JpegColors::Rgb, true});
+    static const Bytes baseline = MakeJpeg({6000, 4000});
+    const std::string bigPath = dir_.Write("big.jpg", at == GoesAt::FirstRows ? baseline : progressive);
+    const auto waitFor = [&](TImage& control) {
+        if (at == GoesAt::AfterATurn)
+            QCoreApplication::processEvents();
+        while (at == GoesAt::FirstRows && Shown(control).RowsDecoded() == 0 && !Shown(control).IsDecoded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
     QStringList reports;
     {
         TImage control;
@@ -210,14 +222,12 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
         control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
         control.Picture().LoadFromFile(bigPath);
         QCOMPARE(BackgroundThreadCount(), 1);
-        for (int turn = 0; turn < turns; ++turn)
-            QTest::qWait(2);
+        waitFor(control);
         QVERIFY(!Shown(control).IsDecoded());
         control.Picture().LoadFromFile(dir_.Write("small.jpg", MakeJpeg({64, 48})));
         QTRY_VERIFY(Shown(control).IsDecoded());
         control.Picture().LoadFromFile(bigPath);
-        for (int turn = 0; turn < turns; ++turn)
-            QTest::qWait(2);
+        waitFor(control);
     }
     QTRY_COMPARE(BackgroundThreadCount(), 0);
     QVERIFY(HandlePostedEvents());

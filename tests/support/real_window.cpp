@@ -179,7 +179,16 @@ void RealWindow::click(QPoint clientPoint) const
 
 void RealWindow::key(const QString& keys) const
 {
-    xdotool({"key", "--window", windowId_, keys});
+    // Typed at the window once it has the focus, as a user types: the window
+    // manager's own bindings (Alt+F4) see them too. Sent to a window before the
+    // manager has focused it, they would reach that window alone.
+    waitUntil([&] {
+        if (xdotool({"getwindowfocus"}).trimmed() == windowId_)
+            return true;
+        xdotool({"windowfocus", "--sync", windowId_});
+        return false;
+    });
+    xdotool({"key", keys});
 }
 
 void RealWindow::type(const QString& text) const

@@ -31,6 +31,7 @@ public:
     QRect outerFrame() const;
     // Clicks at a point of the window's client area.
     void click(QPoint clientPoint) const;
+    // Types keys at the window, focusing it first.
     void key(const QString& keys) const;
     void type(const QString& text) const;
     // Types text over whatever the focused box of the window `window` holds, then
