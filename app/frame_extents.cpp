@@ -59,40 +59,40 @@ std::optional<QMargins> ReadFrameExtents(xcb_connection_t* connection, xcb_windo
 }
 
 // Asks the window manager for the frame it is going to put around window, a
-// native window not mapped yet, and waits briefly for the answer. Nothing when
-// the window system is not X11, when no window manager answers such requests,
-// or when no answer comes.
-std::optional<QMargins> AskFrameExtents(WId window)
+// native window not mapped yet. The property its answer comes in, or none when
+// no window manager answers such requests.
+xcb_atom_t SendFrameExtentsRequest(xcb_connection_t* connection, xcb_window_t window)
 {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection)
-        return std::nullopt;
     const xcb_atom_t supported = ExistingAtom(connection, "_NET_SUPPORTED");
     const xcb_atom_t request = ExistingAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = ExistingAtom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_window_t root = RootOf(connection, xcb_window_t(window));
+    const xcb_window_t root = RootOf(connection, window);
     if (supported == XCB_ATOM_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
-        return std::nullopt;
+        return XCB_ATOM_NONE;
     const std::vector<uint32_t> features = PropertyValues(connection, root, supported, XCB_ATOM_ATOM, 4096);
     if (std::find(features.begin(), features.end(), request) == features.end())
-        return std::nullopt;
+        return XCB_ATOM_NONE;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(window);
+    message.window = window;
     message.type = request;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+    return extents;
+}
 
-    // The answer is a property of the window. Qt's event thread takes the
-    // notification of it, so look at the property itself until it is there; a
-    // window manager answers within a millisecond or so, and the window waits on it.
+// The answer is a property of the window. Qt's event thread takes the
+// notification of it, so look at the property itself until it is there; a
+// window manager answers within a millisecond or so, and the window waits on it.
+std::optional<QMargins> WaitForFrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t extents)
+{
     QElapsedTimer waited;
     waited.start();
     do {
-        if (std::optional<QMargins> frame = ReadFrameExtents(connection, xcb_window_t(window), extents))
+        if (std::optional<QMargins> frame = ReadFrameExtents(connection, window, extents))
             return frame;
         QThread::usleep(250);
     } while (waited.elapsed() < kPatienceMs);
@@ -101,16 +101,26 @@ std::optional<QMargins> AskFrameExtents(WId window)
 
 }  // namespace
 
-QMargins ExpectedFrame(QWidget& window)
+FrameExtentsQuestion::FrameExtentsQuestion(QWidget& window) : window_(window)
 {
-    if (std::optional<QMargins> asked = AskFrameExtents(window.winId())) {
+    if (xcb_connection_t* connection = X11Connection())
+        answer_ = SendFrameExtentsRequest(connection, xcb_window_t(window.winId()));
+}
+
+QMargins FrameExtentsQuestion::Frame() const
+{
+    xcb_connection_t* connection = X11Connection();
+    std::optional<QMargins> asked;
+    if (connection && answer_ != XCB_ATOM_NONE)
+        asked = WaitForFrameExtents(connection, xcb_window_t(window_.winId()), answer_);
+    if (asked) {
         // X11 pixels to the widget's own on a scaled screen, rounding the sums so
         // that the outer size comes out right wherever it can.
-        const qreal scale = window.devicePixelRatioF();
+        const qreal scale = window_.devicePixelRatioF();
         const int left = qRound(asked->left() / scale);
         const int top = qRound(asked->top() / scale);
         return {left, top, qRound((asked->left() + asked->right()) / scale) - left,
                 qRound((asked->top() + asked->bottom()) / scale) - top};
     }
-    return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
 }

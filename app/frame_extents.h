@@ -5,9 +5,22 @@
 // before it first shows.
 #include <QMargins>
 
+#include <cstdint>
+
 class QWidget;
 
-// The frame window is going to get when first shown, in its own coordinates:
-// the window manager's answer when asked, otherwise what Qt knows of it (none
-// without a window manager).
-QMargins ExpectedFrame(QWidget& window);
+class FrameExtentsQuestion {
+public:
+    // Asks at once, making the window native, where an X11 window manager answers
+    // such requests: the answer then comes while the rest of the window is built.
+    explicit FrameExtentsQuestion(QWidget& window);
+
+    // The frame the window is going to get when first shown, in its own
+    // coordinates: the window manager's answer (waited for briefly where it has
+    // not come yet), otherwise what Qt knows of it (none without a window manager).
+    QMargins Frame() const;
+
+private:
+    QWidget& window_;
+    std::uint32_t answer_ = 0;  // the window property the answer comes in; 0 when not asked
+};

@@ -33,6 +33,10 @@ int main(int argc, char** argv)
     }
 
     const FontConfigWarmUp fonts;
+    // Every window draws with Qt's raster engine: loading X11's OpenGL integration
+    // would only delay the first frame. A choice of the user's own stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setApplicationName(QStringLiteral("Orlavo"));
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     const CommandLine line = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));

@@ -66,6 +66,8 @@ TfrmMain::TfrmMain()
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orlavo"));
     setFont(DesignedFont());
+    // Asked first, answered while the window is built.
+    frameQuestion_ = std::make_unique<FrameExtentsQuestion>(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -253,5 +255,6 @@ void TfrmMain::placeOnDesktop()
     // window manager's frame is known before the window is mapped, so the window
     // shows at its place and size at once.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    setGeometry(PlaceClient(desktop.size(), kDesignedSize, ExpectedFrame(*this)));
+    setGeometry(PlaceClient(desktop.size(), kDesignedSize, frameQuestion_->Frame()));
+    frameQuestion_.reset();
 }

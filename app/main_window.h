@@ -27,6 +27,7 @@ class PictureCopy;
 class PictureTrash;
 class PictureInformation;
 class FollowFolder;
+class FrameExtentsQuestion;
 
 class TfrmMain : public QWidget, public SlideshowWindow {
     Q_OBJECT
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<StepDisplay> steps_;
     std::unique_ptr<PictureTrash> trash_;
     std::unique_ptr<FollowFolder> follower_;
+    std::unique_ptr<FrameExtentsQuestion> frameQuestion_;  // until the window is placed
     bool placed_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 namespace {
@@ -34,12 +35,10 @@ std::vector<FactLine> FactsOf(const TPicture& picture)
 }  // namespace
 
 PictureInformation::PictureInformation(ViewModes& views, const PictureWindow& window)
-    : QObject(window.window), views_(views), window_(window), panel_(new InformationPanel(host()))
+    : QObject(window.window), views_(views), window_(window)
 {
-    panel_->hide();
     QAction* entry = views_.ContextMenu()->PictureInformation;
     connect(entry, &QAction::triggered, this, &PictureInformation::SetOpen);
-    connect(panel_, &InformationPanel::CloseClicked, this, [this] { SetOpen(false); });
     connect(&views_, &ViewModes::Changed, this, &PictureInformation::place);
     // The room's size, and the window's scrolling (the toolbar scrolls away with the canvas).
     window_.client->viewport()->installEventFilter(this);
@@ -47,10 +46,22 @@ PictureInformation::PictureInformation(ViewModes& views, const PictureWindow& wi
     window_.workspace->parentWidget()->installEventFilter(this);
 }
 
+InformationPanel* PictureInformation::Panel()
+{
+    if (!panel_) {
+        panel_ = new (std::nothrow) InformationPanel(host());
+        if (!panel_)
+            return nullptr;
+        panel_->hide();
+        connect(panel_, &InformationPanel::CloseClicked, this, [this] { SetOpen(false); });
+    }
+    return panel_;
+}
+
 void PictureInformation::SetOpen(bool open)
 {
-    open_ = open;
-    views_.ContextMenu()->PictureInformation->setChecked(open);
+    open_ = open && Panel();  // out of memory, it stays closed
+    views_.ContextMenu()->PictureInformation->setChecked(open_);
     follow();
     place();
 }
@@ -84,7 +95,8 @@ void PictureInformation::follow()
 void PictureInformation::place()
 {
     if (!open_) {
-        panel_->hide();
+        if (panel_)
+            panel_->hide();
         return;
     }
     QWidget* room = host();

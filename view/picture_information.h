@@ -21,7 +21,9 @@ public:
     // A display has put a new picture into the picture control.
     void PictureChanged();
 
-    InformationPanel* Panel() const { return panel_; }
+    // Made when first opened (or asked for), since the window's first frame needs
+    // none of it; null when there is no memory for it.
+    InformationPanel* Panel();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,7 +35,7 @@ private:
 
     ViewModes& views_;
     PictureWindow window_;
-    InformationPanel* panel_;
+    InformationPanel* panel_ = nullptr;
     bool open_ = false;
     unsigned shownLoad_ = 0;  // the picture control's load the panel shows; 0 for none yet
 };
