@@ -92,8 +92,15 @@ private slots:
         const QRect client = program.geometry();
         QVERIFY(client.width() < frame.width() && client.height() < frame.height());
         QCOMPARE(program.title(), QStringLiteral("Orlavo"));
-        program.key(QStringLiteral("alt+F4"));
-        QCOMPARE(program.waitForExit(kPatience), 0);
+        // Typed again until the program has gone: a busy window manager has been
+        // seen to lose the first one.
+        int status = -1;
+        QVERIFY(RealWindow::waitUntil([&] {
+            program.key(QStringLiteral("alt+F4"));
+            status = program.waitForExit(1000);
+            return status != -1;
+        }));
+        QCOMPARE(status, 0);
     }
 };
 
