@@ -80,7 +80,7 @@ Elapsed DisplayOnce(TfrmMain& window, const std::string& path, bool& decodedOnce
 // Whether the shown picture's bitmap holds exactly what the limit decoded.
 bool SameAsLimit(const TfrmMain& window, const LimitDecoder& limit, const Picture& picture)
 {
-    const auto* shown = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    const auto* shown = window.Image1->Picture().Jpeg();
     if (!shown)
         return false;
     const QImage& bitmap = shown->Bitmap();

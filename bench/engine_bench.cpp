@@ -64,7 +64,7 @@ bool RunEventsUntil(Done done, int timeoutMs = 60000)
 
 const TJPEGImage* Shown(const TfrmMain& window)
 {
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    return window.Image1->Picture().Jpeg();
 }
 
 bool NextIsPrepared(TfrmMain& window)

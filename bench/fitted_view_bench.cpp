@@ -46,7 +46,7 @@ const QSize kPicture(6000, 4000);
 
 const TJPEGImage* ShownJpeg(const TfrmMain& window)
 {
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    return window.Image1->Picture().Jpeg();
 }
 
 // ShowPicture, the decoding in the background and the paint that puts the

@@ -52,7 +52,7 @@ const Photo kPhotos[] = {
 
 const TJPEGImage* ShownJpeg(const TfrmMain& window)
 {
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    return window.Image1->Picture().Jpeg();
 }
 
 QRgb MeanOver(const QImage& bitmap, const QRect& box)

@@ -40,7 +40,7 @@ DisplayTimes DisplayAndWait(TfrmMain& window, const std::string& path)
     ticker.start(2);
     ShowPicture(window, path);
     window.Image1->repaint();
-    const auto* shown = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    const auto* shown = window.Image1->Picture().Jpeg();
     const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
     bool visible = !shown || shown->RowsDecoded() >= visibleRows;
     if (visible)

@@ -44,7 +44,7 @@ const QSize kArea(1920, 1080);
 
 const TJPEGImage* ShownJpeg(const TfrmMain& window)
 {
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    return window.Image1->Picture().Jpeg();
 }
 
 void Settle(TfrmMain& window)

@@ -229,7 +229,6 @@ QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
 
 void ViewModes::showPictureInViews(bool newPicture)
 {
-    TGraphic* picture = window_.image->Picture().Graphic();
     const TJPEGImage* jpeg = window_.image->Picture().Jpeg();
     // A picture waiting for a finer decoding shows its coarser self enlarged, in
     // every view.
@@ -237,7 +236,7 @@ void ViewModes::showPictureInViews(bool newPicture)
     const bool plain = inWindow_.View() == WindowView::ActualSize && ShownOrientation() == 1 && !standIn;
     const ViewGeometry geometry = windowGeometry();
     painter_.Set(!plain, geometry.DrawnSize(), ShownOrientation(), EnlargedAt(geometry.Factor()));
-    fullScreenView_->SetPicture(picture, ShownSize(), ShownOrientation(), newPicture);
+    fullScreenView_->SetPicture(window_.image->Picture(), ShownSize(), ShownOrientation(), newPicture);
 }
 
 bool ViewModes::IsSettled()

@@ -4,6 +4,7 @@
 #include "platform/controls/t_image.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
+#include "tests/support/shown_jpeg.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,11 +40,6 @@ std::unique_ptr<TGraphic> ChooseClass(const std::string& path)
     if (path.ends_with(".unstartable"))
         return std::make_unique<UnstartableGraphic>();
     return std::make_unique<TJPEGImage>();
-}
-
-const TJPEGImage& ShownJpeg(TImage& control)
-{
-    return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
 }
 
 }  // namespace

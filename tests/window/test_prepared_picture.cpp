@@ -87,7 +87,7 @@ private:
     const JpegRecipe recipe{.width = 200, .height = 150};
 
     PicturePreparer& preparer() { return window->NextPicture(); }
-    const TJPEGImage* shown() const { return dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    const TJPEGImage* shown() const { return window->Image1->Picture().Jpeg(); }
 
     // A folder of n pictures, opened at the entry `position` of its listing; `change`
     // sees the listing before that open.

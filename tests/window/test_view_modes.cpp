@@ -56,7 +56,7 @@ private:
 
     void waitForDecoding()
     {
-        auto* picture = dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic());
+        auto* picture = window->Image1->Picture().Jpeg();
         QVERIFY(picture);
         QTRY_VERIFY(picture->IsDecoded());
         QCoreApplication::processEvents();
@@ -163,7 +163,7 @@ private slots:
         show("tagged.jpg", jpeg);
         auto bitmap = [this] {
             waitForDecoding();
-            return dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic())->Bitmap();
+            return window->Image1->Picture().Jpeg()->Bitmap();
         };
         const ReferenceDecode plain = DecodeWithLibjpeg(jpeg, false);
         const QImage managed = bitmap();

@@ -57,7 +57,7 @@ private:
         return path;
     }
 
-    TJPEGImage* picture() { return dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    TJPEGImage* picture() { return window->Image1->Picture().Jpeg(); }
 
     void waitForDecoding()
     {
