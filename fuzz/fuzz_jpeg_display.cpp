@@ -82,7 +82,10 @@ void ShowInBackgroundAndReplace(int turns)
     int failures = 0;
     {
         TPicture picture;
-        picture.DecodeInBackground({[](const QRect&) {}, [&failures](const std::string&) { ++failures; }});
+        picture.DecodeInBackground();
+        const PictureDocument::Subscription counted = picture.Observe({[&failures](auto, PictureDocument::State to) {
+            failures += to == PictureDocument::State::Failed;
+        }});
         try {
             picture.LoadFromFile(filePath);
         } catch (const Exception&) {

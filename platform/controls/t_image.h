@@ -48,6 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    using State = PictureDocument::State;
+    void Entered(State from, State to);
     void ReportLater(const std::string& message);
     void UpdatePixels(const QRect& pixels);
     void DecodingEnded();
@@ -63,4 +65,6 @@ private:
     PaintedWhole painted_;
     bool failurePending_ = false;  // a failure's report is queued or open
     bool failureHandled_ = false;
+    unsigned reported_ = 0;  // the load whose failure was reported
+    PictureDocument::Subscription observed_;
 };

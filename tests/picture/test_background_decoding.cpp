@@ -9,6 +9,7 @@
 #include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
 #include "tests/support/shown_jpeg.h"
@@ -288,18 +289,18 @@ void BackgroundDecodingTest::aChangeOfScaleIsOneNewDecoding()
     const JpegDecoding* full = ShownJpeg(control).Decoding();
     QCOMPARE(full->State(), DecodingState::Decoding);
     QCOMPARE(full->BitmapSoFar().size(), QSize(3000, 2000));
-    const int decodes = TJPEGImage::DecodeCount();
+    const DecodingCount decodes(control.Picture());
 
     const_cast<TJPEGImage&>(ShownJpeg(control)).SetDecodeScale(2);
     const JpegDecoding* quarter = ShownJpeg(control).Decoding();
     QVERIFY(quarter);
     QCOMPARE(quarter->State(), DecodingState::Decoding);
     QCOMPARE(quarter->BitmapSoFar().size(), QSize(750, 500));
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QCOMPARE(decodes(), 1);
     QTRY_VERIFY(ShownJpeg(control).IsDecoded());
     QCOMPARE(ShownJpeg(control).Decoding()->State(), DecodingState::Complete);
     QCOMPARE(Paint(control).pixel(100, 100), ShownJpeg(control).Bitmap().pixel(100, 100));
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QCOMPARE(decodes(), 1);
 }
 
 void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts_data()
