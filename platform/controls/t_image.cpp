@@ -107,7 +107,6 @@ bool TImage::ShowsPictureComplete() const
 // Screen pixels back to the control's coordinates, rounded outwards.
 void TImage::UpdatePixels(const QRect& pixels)
 {
-    emit PixelsChanged();
     if (view_) {
         update();  // where the pixels show depends on the view
         return;
@@ -121,7 +120,6 @@ void TImage::DecodingEnded()
 {
     // Views draw a picture only once it has decoded, and the last rows' news may
     // have come before the end's: all that shows is drawn again, final.
-    emit PixelsChanged();
     update();
 }
 

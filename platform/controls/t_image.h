@@ -38,8 +38,6 @@ public:
     bool ShowsPictureComplete() const;
 
 signals:
-    // The picture's pixels changed (its decoding went on, or ended).
-    void PixelsChanged();
     // ShowsPictureComplete() has become true by a paint, or by a failure's report
     // returning. It may come from inside a paint: connect what acts on it queued.
     void PictureComplete();
