@@ -13,6 +13,7 @@
 #include "browse/picture_preparer.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
+#include "tests/support/refused_threads/refused_threads.h"
 #include "tests/support/shown_jpeg.h"
 
 #include <QtTest>
