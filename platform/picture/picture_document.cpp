@@ -6,8 +6,8 @@
 #include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
 
-#include <algorithm>
 #include <new>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -195,7 +195,6 @@ void PictureDocument::enter(State to, bool afresh)
             observer.entered(from, to);
     });
 }
-
 
 void PictureDocument::Clear()
 {

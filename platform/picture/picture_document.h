@@ -5,10 +5,8 @@
 // picture made ready ahead and the folder's watch follow it from there.
 #include "platform/picture/graphic.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
