@@ -114,10 +114,14 @@ TfrmMain::TfrmMain()
     follower_ = std::make_unique<FollowFolder>(*this);
     // The folder's watch goes first: the picture made ready ahead is read after it
     // is set, so a change to its file is heard.
-    Image1->Picture().OnDecoded = [this] {
+    using State = PictureDocument::State;
+    shownDecoded_ = Image1->Picture().Observe({[this](State from, State to) {
+        // The end of a decoding: a picture with nothing to decode has none.
+        if (from != State::Decoding || (to != State::Complete && to != State::Failed))
+            return;
         follower_->ShownDecoded();
         nextPicture_->ShownDecoded();
-    };
+    }});
     PaceSlideshowByPictures(*this);
     ManageColours(*this);
     InstallWindowKeys(*this);
@@ -129,7 +133,7 @@ TfrmMain::TfrmMain()
 
 TfrmMain::~TfrmMain()
 {
-    Image1->Picture().OnDecoded = nullptr;
+    shownDecoded_ = {};
     delete Icons;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: every command of the program is one of its handlers.
 #include "slideshow/slideshow_window.h"
+#include "platform/picture/picture_document.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -118,6 +119,9 @@ private:
     std::unique_ptr<PictureTrash> trash_;
     std::unique_ptr<FollowFolder> follower_;
     std::unique_ptr<FrameExtentsQuestion> frameQuestion_;  // until the window is placed
+    // The shown picture's decoding has ended: the folder's watch, then the picture
+    // made ready ahead.
+    PictureDocument::Subscription shownDecoded_;
     bool placed_ = false;
 };
 

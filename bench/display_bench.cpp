@@ -70,9 +70,11 @@ void KeepWritten(void* memory)
 // longest stall of the event loop come beside it.
 Elapsed DisplayOnce(TfrmMain& window, const std::string& path, bool& decodedOnce, DisplayTimes& times)
 {
-    const int decodesBefore = TJPEGImage::DecodeCount();
+    int decodings = 0;
+    const PictureDocument::Subscription counted = window.Image1->Picture().Observe(
+        {[&decodings](auto, PictureDocument::State to) { decodings += to == PictureDocument::State::Decoding; }});
     const Elapsed elapsed = ElapsedOf([&] { times = DisplayAndWait(window, path); });
-    decodedOnce = TJPEGImage::DecodeCount() == decodesBefore + 1;
+    decodedOnce = decodings == 1;
     QCoreApplication::processEvents();
     return elapsed;
 }
@@ -80,7 +82,7 @@ Elapsed DisplayOnce(TfrmMain& window, const std::string& path, bool& decodedOnce
 // Whether the shown picture's bitmap holds exactly what the limit decoded.
 bool SameAsLimit(const TfrmMain& window, const LimitDecoder& limit, const Picture& picture)
 {
-    const auto* shown = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    const auto* shown = window.Image1->Picture().Jpeg();
     if (!shown)
         return false;
     const QImage& bitmap = shown->Bitmap();

@@ -62,11 +62,6 @@ bool RunEventsUntil(Done done, int timeoutMs = 60000)
     return true;
 }
 
-const TJPEGImage* Shown(const TfrmMain& window)
-{
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
-}
-
 bool NextIsPrepared(TfrmMain& window)
 {
     return window.NextPicture().State() == DecodingState::Complete;
@@ -103,11 +98,11 @@ void MeasurePreparedNext(const ScratchFolder& folder, int rounds)
             const auto start = std::chrono::steady_clock::now();
             window.ToolButton25->click();
             window.Image1->repaint();
-            RunEventsUntil([&] { return Shown(window)->RowsDecoded() >= visibleRows; });
+            RunEventsUntil([&] { return ShownJpeg(window)->RowsDecoded() >= visibleRows; });
             if (!withPrepared)
                 window.Image1->repaint();
             (withPrepared ? prepared : fresh).push_back(MillisecondsSince(start));
-            RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+            RunEventsUntil([&] { return ShownJpeg(window)->IsDecoded(); });
         }
     }
     std::printf("next onto a 24 MP baseline picture, click to the picture on screen (%d rounds):\n", rounds);
@@ -145,7 +140,7 @@ void MeasurePreparedNextFitted(const ScratchFolder& folder, int rounds)
         const auto start = std::chrono::steady_clock::now();
         PressKey(window, Qt::Key_PageDown, false);
         window.Image1->repaint();
-        RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+        RunEventsUntil([&] { return ShownJpeg(window)->IsDecoded(); });
         window.Image1->repaint();
         times.push_back(MillisecondsSince(start));
     }
@@ -181,7 +176,7 @@ void MeasureHeldPageDown(const ScratchFolder& folder)
     TStringList listed;
     ListFolderPictures(folder.FilePath(""), listed);
     OpenPictureFile(window, listed.Strings(0));
-    RunEventsUntil([&] { return Shown(window)->IsDecoded(); });
+    RunEventsUntil([&] { return ShownJpeg(window)->IsDecoded(); });
 
     std::atomic<bool> done{false};
     std::atomic<std::int64_t> lastPress{0};
@@ -198,7 +193,7 @@ void MeasureHeldPageDown(const ScratchFolder& folder)
     const std::string last = listed.Strings(kPresses);
     RunEventsUntil([&] {
         return done && PictureIndex == kPresses + 1 && window.windowTitle().toStdString() == SplitPath(last).fileName
-            && Shown(window)->RowsDecoded() >= visibleRows;
+            && ShownJpeg(window)->RowsDecoded() >= visibleRows;
     });
     window.Image1->repaint();
     const auto end = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -384,7 +379,7 @@ void MeasureBusyMachine(const ScratchFolder& folder, int rounds)
         const BusyCores busy(cores);
         for (int round = 0; round < rounds; ++round) {
             OpenPictureFile(window, listed.Strings(0));
-            RunEventsUntil([&] { return Shown(window)->IsDecoded(); }, 120000);
+            RunEventsUntil([&] { return ShownJpeg(window)->IsDecoded(); }, 120000);
             const StallWatch watch;
             const auto start = std::chrono::steady_clock::now();
             if (!RunEventsUntil([&] { return window.NextPicture().State() == DecodingState::Complete; }, 120000))

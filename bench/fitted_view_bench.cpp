@@ -44,11 +44,6 @@ constexpr double kTarget = 0.3;  // fitted time / full-size time at most
 const QSize kArea(1920, 1080);
 const QSize kPicture(6000, 4000);
 
-const TJPEGImage* ShownJpeg(const TfrmMain& window)
-{
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
-}
-
 // ShowPicture, the decoding in the background and the paint that puts the
 // picture on the screen.
 double DisplayUntilDrawn(TfrmMain& window, const std::string& path)

@@ -69,7 +69,7 @@ int RunInformation(int argc, char** argv)
     try {
         for (int round = -1; round < rounds; ++round) {  // round -1 warms caches, uncounted
             ShowPicture(window, path);
-            const auto* picture = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+            const auto* picture = window.Image1->Picture().Jpeg();
             while (picture && !picture->IsDecoded())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QCoreApplication::processEvents();

@@ -50,11 +50,6 @@ const Photo kPhotos[] = {
     {"50mp-progressive.jpg", {8660, 5773, true, false, 90}},
 };
 
-const TJPEGImage* ShownJpeg(const TfrmMain& window)
-{
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
-}
-
 QRgb MeanOver(const QImage& bitmap, const QRect& box)
 {
     const QRect inside = box & bitmap.rect();

@@ -269,7 +269,7 @@ int ShowOneFile(int argc, char** argv)
     }
     QImage target(control.size(), QImage::Format_RGB32);
     control.render(&target);
-    const auto& picture = dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
+    const auto& picture = *control.Picture().Jpeg();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!picture.IsDecoded()) {
         if (std::chrono::steady_clock::now() > deadline)

@@ -22,6 +22,11 @@ void ShowAndExpose(TfrmMain& window)
     QCoreApplication::processEvents();
 }
 
+const TJPEGImage* ShownJpeg(const TfrmMain& window)
+{
+    return window.Image1->Picture().Jpeg();
+}
+
 // The event loop waits for events as the program's would; a timer ticking every
 // 2 ms measures how long the loop is held between them.
 DisplayTimes DisplayAndWait(TfrmMain& window, const std::string& path)
@@ -40,7 +45,7 @@ DisplayTimes DisplayAndWait(TfrmMain& window, const std::string& path)
     ticker.start(2);
     ShowPicture(window, path);
     window.Image1->repaint();
-    const auto* shown = dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
+    const TJPEGImage* shown = ShownJpeg(window);
     const int visibleRows = window.Image1->visibleRegion().boundingRect().bottom() + 1;
     bool visible = !shown || shown->RowsDecoded() >= visibleRows;
     if (visible)

@@ -4,6 +4,10 @@
 #include <string>
 
 class TfrmMain;
+class TJPEGImage;
+
+// The JPEG the window shows; null when it shows none.
+const TJPEGImage* ShownJpeg(const TfrmMain& window);
 
 // Shows the window and waits until it is exposed, so that it paints.
 void ShowAndExpose(TfrmMain& window);

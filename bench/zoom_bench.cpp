@@ -42,11 +42,6 @@ constexpr double kStepTargetMs = 16;
 constexpr double kMemoryTargetMiB = 16;
 const QSize kArea(1920, 1080);
 
-const TJPEGImage* ShownJpeg(const TfrmMain& window)
-{
-    return dynamic_cast<const TJPEGImage*>(window.Image1->Picture().Graphic());
-}
-
 void Settle(TfrmMain& window)
 {
     while (ShownJpeg(window) && !ShownJpeg(window)->IsDecoded())

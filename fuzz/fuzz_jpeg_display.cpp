@@ -82,7 +82,10 @@ void ShowInBackgroundAndReplace(int turns)
     int failures = 0;
     {
         TPicture picture;
-        picture.DecodeInBackground({[](const QRect&) {}, [&failures](const std::string&) { ++failures; }});
+        picture.DecodeInBackground();
+        const PictureDocument::Subscription counted = picture.Observe({[&failures](auto, PictureDocument::State to) {
+            failures += to == PictureDocument::State::Failed;
+        }});
         try {
             picture.LoadFromFile(filePath);
         } catch (const Exception&) {
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
-    auto* shown = dynamic_cast<TJPEGImage*>(picture.Graphic());
+    auto* shown = picture.Jpeg();
     if (!shown || shown->Width() != probe.Width() || shown->Height() != probe.Height())
         __builtin_trap();
     const std::int64_t pixels = std::int64_t{shown->Width()} * shown->Height();

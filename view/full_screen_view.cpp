@@ -1,6 +1,7 @@
 #include "view/full_screen_view.h"
 
 #include "platform/controls/window_background.h"
+#include "platform/picture/picture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,14 +28,15 @@ TFullScreenView::TFullScreenView(QWidget* owner) : QWidget(owner, Qt::Window), b
     geometry_.SetRoom(size());
 }
 
-void TFullScreenView::SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture)
+void TFullScreenView::SetPicture(const TPicture& picture, QSize shownSize, int orientation, bool newPicture)
 {
     const bool moved = newPicture || shownSize != geometry_.Picture();
     geometry_.SetScale(devicePixelRatioF());
     geometry_.SetPicture(shownSize);
     if (moved)
         geometry_.CentrePan();
-    picture_ = picture;
+    shown_ = picture.Graphic() != nullptr;
+    jpeg_ = picture.Jpeg();
     orientation_ = orientation;
     painted_.Reset();
     Prepare();
@@ -81,22 +83,22 @@ bool TFullScreenView::Prepare()
         bitmap_.Drop();
         return true;
     }
-    return PrepareShownPicture(picture_, bitmap_, DrawnSize(), orientation_);
+    return PrepareShownPicture(jpeg_, bitmap_, DrawnSize(), orientation_);
 }
 
 bool TFullScreenView::ShowsPictureComplete() const
 {
-    return !picture_ || painted_.IsWhole(*this);
+    return !shown_ || painted_.IsWhole(*this);
 }
 
 QRect TFullScreenView::PictureRect() const
 {
-    return picture_ ? geometry_.PictureRect() : QRect();
+    return shown_ ? geometry_.PictureRect() : QRect();
 }
 
 bool TFullScreenView::CanPan() const
 {
-    return picture_ && geometry_.CanPan();
+    return shown_ && geometry_.CanPan();
 }
 
 void TFullScreenView::PanBy(QPoint delta)
@@ -120,14 +122,14 @@ void TFullScreenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
-    const QRect screenTarget = picture_ ? geometry_.ScreenPictureRect() : QRect();
+    const QRect screenTarget = shown_ ? geometry_.ScreenPictureRect() : QRect();
     // An empty picture is all black, final at once.
     bool final = true;
     if (!screenTarget.isEmpty()) {
         const qreal scale = devicePixelRatioF();
         painter.scale(1 / scale, 1 / scale);
         const QRect exposed = QTransform::fromScale(scale, scale).mapRect(QRectF(event->rect())).toAlignedRect();
-        final = DrawShownPicture(painter, picture_, bitmap_, screenTarget, orientation_, exposed, enlarged_);
+        final = DrawShownPicture(painter, jpeg_, bitmap_, screenTarget, orientation_, exposed, enlarged_);
     }
     if (painted_.Painted(*this, event->region(), final))
         emit PictureComplete();

@@ -12,7 +12,8 @@
 
 #include <QWidget>
 
-class TGraphic;
+class TJPEGImage;
+class TPicture;
 
 class TFullScreenView : public QWidget {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
 
     // The picture to show, its size as viewed unscaled and its turn. A new picture
     // shows its middle; the same one again (a new turn or size) keeps its place.
-    void SetPicture(TGraphic* picture, QSize shownSize, int orientation, bool newPicture = true);
+    void SetPicture(const TPicture& picture, QSize shownSize, int orientation, bool newPicture = true);
     // The picture's place and size on the screen, its view and its pan.
     const ViewGeometry& Geometry() const { return geometry_; }
     // The geometry with the room of the screen the owner is on, which the view
@@ -75,7 +76,8 @@ private:
     void updatePointer();
     void changed();
 
-    TGraphic* picture_ = nullptr;
+    bool shown_ = false;  // a picture is held, whether it draws or not
+    TJPEGImage* jpeg_ = nullptr;
     int orientation_ = 1;
     Enlarged enlarged_ = Enlarged::Smooth;
     ViewGeometry geometry_;

@@ -193,9 +193,8 @@ Enlarged EnlargedAt(double factor)
     return factor >= kSharpFrom ? Enlarged::Sharp : Enlarged::Smooth;
 }
 
-bool PrepareShownPicture(TGraphic* picture, ShownBitmap& bitmap, QSize size, int orientation)
+bool PrepareShownPicture(const TJPEGImage* jpeg, ShownBitmap& bitmap, QSize size, int orientation)
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
     if (!jpeg || jpeg->BitmapSoFar().isNull() || size.isEmpty()
         || !ShownBitmap::MadeAnew(jpeg->BitmapSoFar().size(), orientation, size)) {
         bitmap.Drop();
@@ -203,14 +202,13 @@ bool PrepareShownPicture(TGraphic* picture, ShownBitmap& bitmap, QSize size, int
     }
     if (!jpeg->IsDecoded())
         return false;
-    bitmap.At(picture, size, orientation);
+    bitmap.At(jpeg, size, orientation);
     return bitmap.IsSettled();
 }
 
-bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
+bool DrawShownPicture(QPainter& painter, TJPEGImage* jpeg, ShownBitmap& bitmap, const QRect& target, int orientation,
                       const QRect& exposed, Enlarged enlarged)
 {
-    auto* jpeg = dynamic_cast<TJPEGImage*>(picture);
     const QRect part = exposed & target;
     if (!jpeg || part.isEmpty())
         return true;
@@ -227,12 +225,12 @@ bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap,
     const bool scaled = shown != target.size();
     const bool reduced = scaled && ShownBitmap::MadeAnew(stored, orientation, target.size());
     if (reduced && jpeg->IsDecoded()) {
-        QImage smooth = bitmap.Ready(picture, target.size(), orientation);
+        QImage smooth = bitmap.Ready(jpeg, target.size(), orientation);
         if (smooth.isNull()) {
             DrawUntilSmooth(painter, *jpeg, bitmap, target, orientation, part);
             // Asked for once this paint is drawn: a picture made on a thread of its
             // own does not take the processor from it.
-            smooth = bitmap.At(picture, target.size(), orientation);
+            smooth = bitmap.At(jpeg, target.size(), orientation);
             if (smooth.isNull())
                 return false;
         }

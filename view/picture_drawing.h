@@ -10,19 +10,20 @@
 
 class QPainter;
 class ShownBitmap;
-class TGraphic;
+class TJPEGImage;
 
 // How an enlarged picture's pixels show.
 enum class Enlarged { Smooth, Sharp };
 
-// Painter, target and exposed in screen pixels. True when what was drawn is the
+// Painter, target and exposed in screen pixels; a picture that is no JPEG draws
+// nothing. True when what was drawn is the
 // picture as it will stay (nothing to draw counts too).
-bool DrawShownPicture(QPainter& painter, TGraphic* picture, ShownBitmap& bitmap, const QRect& target, int orientation,
+bool DrawShownPicture(QPainter& painter, TJPEGImage* jpeg, ShownBitmap& bitmap, const QRect& target, int orientation,
                       const QRect& exposed, Enlarged enlarged = Enlarged::Smooth);
 
 // Asks `bitmap` for what DrawShownPicture would draw smooth, so its making starts
 // before the next paint. True when there is nothing left to wait for.
-bool PrepareShownPicture(TGraphic* picture, ShownBitmap& bitmap, QSize size, int orientation);
+bool PrepareShownPicture(const TJPEGImage* jpeg, ShownBitmap& bitmap, QSize size, int orientation);
 
 // How a view zoomed `factor` times (screen pixels per picture pixel) shows its
 // enlarged pixels: sharp squares from 200 % on.

@@ -28,7 +28,7 @@ void PictureViewPainter::Set(bool active, QSize size, int orientation, Enlarged 
 
 bool PictureViewPainter::Prepare()
 {
-    return !active_ || PrepareShownPicture(image_.Picture().Graphic(), bitmap_, size_, orientation_);
+    return !active_ || PrepareShownPicture(image_.Picture().Jpeg(), bitmap_, size_, orientation_);
 }
 
 bool PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
@@ -38,6 +38,6 @@ bool PictureViewPainter::paint(QPainter& painter, const QRect& exposed)
     const qreal scale = image_.devicePixelRatioF();
     painter.scale(1 / scale, 1 / scale);
     const QRect screenExposed = QTransform::fromScale(scale, scale).mapRect(QRectF(exposed)).toAlignedRect();
-    return DrawShownPicture(painter, image_.Picture().Graphic(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
+    return DrawShownPicture(painter, image_.Picture().Jpeg(), bitmap_, QRect(QPoint(0, 0), size_), orientation_,
                             screenExposed, enlarged_);
 }

@@ -38,14 +38,21 @@ ViewModes::ViewModes(const PictureWindow& window)
         if (fullScreen_)
             zoomSteps(steps, at);
     });
-    // A decoding that has ended gets its smooth picture made.
-    connect(window.image, &TImage::PixelsChanged, this, [this] {
+    // A decoding that has ended gets its smooth picture made; the full screen
+    // draws the rows as they come.
+    const auto follow = [this] {
         painter_.Prepare();
         if (fullScreen_) {
             fullScreenView_->Prepare();
             fullScreenView_->update();
         }
-    });
+    };
+    using State = PictureDocument::State;
+    const auto ended = [follow](State from, State to) {
+        if (from == State::Decoding && (to == State::Complete || to == State::Failed))
+            follow();
+    };
+    pictureNews_ = window.image->Picture().Observe({ended, [follow](const QRect&) { follow(); }});
     // The fitted picture follows the window's size (and its scroll bars coming and
     // going); a picture smaller than the room it has stays in its middle.
     connect(window.client, &TFormClient::CanvasResized, this, [this] {
@@ -229,7 +236,6 @@ QSize ViewModes::pictureShown(QSize header, int orientation, bool newPicture)
 
 void ViewModes::showPictureInViews(bool newPicture)
 {
-    TGraphic* picture = window_.image->Picture().Graphic();
     const TJPEGImage* jpeg = window_.image->Picture().Jpeg();
     // A picture waiting for a finer decoding shows its coarser self enlarged, in
     // every view.
@@ -237,7 +243,7 @@ void ViewModes::showPictureInViews(bool newPicture)
     const bool plain = inWindow_.View() == WindowView::ActualSize && ShownOrientation() == 1 && !standIn;
     const ViewGeometry geometry = windowGeometry();
     painter_.Set(!plain, geometry.DrawnSize(), ShownOrientation(), EnlargedAt(geometry.Factor()));
-    fullScreenView_->SetPicture(picture, ShownSize(), ShownOrientation(), newPicture);
+    fullScreenView_->SetPicture(window_.image->Picture(), ShownSize(), ShownOrientation(), newPicture);
 }
 
 bool ViewModes::IsSettled()

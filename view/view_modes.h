@@ -11,6 +11,7 @@
 #include "view/window_pointer.h"
 #include "view/window_room.h"
 #include "view/zoom_indicator.h"
+#include "platform/picture/picture_document.h"
 
 #include <QObject>
 #include <QPoint>
@@ -120,6 +121,7 @@ private:
     PictureContextMenu* menu_;
     ZoomIndicator* windowIndicator_;
     ZoomIndicator* fullScreenIndicator_;
+    PictureDocument::Subscription pictureNews_;
     // Last: it goes first, while what it reads is still there.
     WindowPointer pointer_;
 };

@@ -13,9 +13,20 @@
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    picture_.DecodeInBackground({[this](const QRect& pixels) { UpdatePixels(pixels); },
-                                 [this](const std::string& message) { ReportLater(message); },
-                                 [this] { DecodingEnded(); }});
+    picture_.DecodeInBackground();
+    observed_ = picture_.Observe({[this](State from, State to) { Entered(from, to); },
+                                  [this](const QRect& pixels) { UpdatePixels(pixels); }});
+}
+
+// A picture's failure is reported once, whichever of its decodings met it.
+void TImage::Entered(State from, State to)
+{
+    if (to == State::Failed && reported_ != picture_.Loads()) {
+        reported_ = picture_.Loads();
+        ReportLater(picture_.Failure());
+    }
+    if (from == State::Decoding && (to == State::Complete || to == State::Failed))
+        DecodingEnded();
 }
 
 void TImage::SetView(std::function<bool(QPainter& painter, const QRect& exposed)> draw)
@@ -96,7 +107,6 @@ bool TImage::ShowsPictureComplete() const
 // Screen pixels back to the control's coordinates, rounded outwards.
 void TImage::UpdatePixels(const QRect& pixels)
 {
-    emit PixelsChanged();
     if (view_) {
         update();  // where the pixels show depends on the view
         return;
@@ -110,7 +120,6 @@ void TImage::DecodingEnded()
 {
     // Views draw a picture only once it has decoded, and the last rows' news may
     // have come before the end's: all that shows is drawn again, final.
-    emit PixelsChanged();
     update();
 }
 

@@ -38,8 +38,6 @@ public:
     bool ShowsPictureComplete() const;
 
 signals:
-    // The picture's pixels changed (its decoding went on, or ended).
-    void PixelsChanged();
     // ShowsPictureComplete() has become true by a paint, or by a failure's report
     // returning. It may come from inside a paint: connect what acts on it queued.
     void PictureComplete();
@@ -48,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    using State = PictureDocument::State;
+    void Entered(State from, State to);
     void ReportLater(const std::string& message);
     void UpdatePixels(const QRect& pixels);
     void DecodingEnded();
@@ -63,4 +63,6 @@ private:
     PaintedWhole painted_;
     bool failurePending_ = false;  // a failure's report is queued or open
     bool failureHandled_ = false;
+    unsigned reported_ = 0;  // the load whose failure was reported
+    PictureDocument::Subscription observed_;
 };

@@ -1,6 +1,7 @@
 #include "platform/decoding/background_work.h"
 
 #include "platform/failures.h"
+#include "platform/decoding/thread_start.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,7 +41,6 @@ std::atomic<int> wakeFd{-1};
 // Window's thread only.
 std::vector<Worker> workers;
 QSocketNotifier* notifier = nullptr;
-std::optional<StartFailure> injectedFailure;
 
 // Oldest first.
 Node* TakeQueued()
@@ -172,11 +171,8 @@ std::string RunInBackground(std::function<void()> work, std::function<void()> st
         JoinEnded();
         workers.reserve(workers.size() + 1);  // a started thread is always recorded
         auto owned = std::make_unique<std::function<void()>>(std::move(work));
-        const std::optional<StartFailure> injected = std::exchange(injectedFailure, std::nullopt);
-        if (injected == StartFailure::kNoMemory)
-            throw std::bad_alloc();
         pthread_t thread{};
-        if (const int error = injected ? EAGAIN : pthread_create(&thread, nullptr, &RunWork, owned.get()))
+        if (const int error = StartThread(thread, &RunWork, owned.get()))
             return StartFailureMessage(error);
         owned.release();  // the thread's now
         workers.push_back({thread, std::move(stop)});
@@ -228,9 +224,4 @@ int BackgroundThreadCount()
 {
     JoinEnded();
     return static_cast<int>(workers.size());
-}
-
-void FailNextBackgroundStart(StartFailure failure)
-{
-    injectedFailure = failure;
 }

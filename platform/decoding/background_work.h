@@ -29,8 +29,3 @@ void StopBackgroundWork();
 
 // Window's thread: threads started and not yet ended (ended ones are joined).
 int BackgroundThreadCount();
-
-// Tests: the next start of work fails as when the system refuses a thread, or as
-// when memory runs out.
-enum class StartFailure { kNoThread, kNoMemory };
-void FailNextBackgroundStart(StartFailure failure);

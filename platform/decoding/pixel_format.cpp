@@ -20,5 +20,5 @@ void SetJpegOutputIs8Bit(bool eightBit)
 void DecidePixelFormatFromScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    eightBitOutput = screen && screen->depth() <= 8;
+    SetJpegOutputIs8Bit(screen && screen->depth() <= 8);
 }

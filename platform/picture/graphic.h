@@ -19,6 +19,8 @@ struct GraphicEvents {
     std::function<void(const std::string& message)> failed;
     // The decoding has ended, failed or not.
     std::function<void()> ended = {};
+    // A decoding has started (again, at another scale or in other colours).
+    std::function<void()> started = {};
     // Work ahead of need: decode at the lowest priority.
     bool idle = false;
 };

@@ -15,8 +15,6 @@
 
 namespace {
 
-int decodeCount = 0;
-
 // What libjpeg-turbo decodes well within a frame's time on a slow core: a
 // sequential picture of up to 2 MP, or a progressive one of up to 1 MP in no more
 // scans than encoders make (progressive scans each pass over the whole picture).
@@ -76,11 +74,6 @@ JpegHeader ReadHeader(const FileBytes& data)
 }  // namespace
 
 TJPEGImage::TJPEGImage() = default;
-
-int TJPEGImage::DecodeCount()
-{
-    return decodeCount;
-}
 
 // The decoding stops at its next rows; its thread is joined like every other.
 TJPEGImage::~TJPEGImage() = default;
@@ -226,7 +219,6 @@ void TJPEGImage::StartDecoding(GraphicEvents events)
 
 void TJPEGImage::NewDecoding()
 {
-    ++decodeCount;
     // Made from the bitmap this decoding replaces: it can serve no view any more.
     madeAhead_ = {};
     try {
@@ -251,6 +243,8 @@ void TJPEGImage::NewDecoding()
     const Where where = events_.idle ? Where::Idle : DecodesWithinAFrame() ? Where::AtOnce : Where::Background;
     if (!decoding_->Start(std::move(news), where))
         NoteFailure(decoding_->Failure());
+    else if (events_.started)
+        events_.started();
 }
 
 void TJPEGImage::DecodingEnded()
@@ -279,7 +273,6 @@ void TJPEGImage::Draw(QPainter& painter, const QRect& visible)
         return;  // no decoding could be made
     if (!decoding_) {
         // Not shown in the picture control: decoded here, whole.
-        ++decodeCount;
         decoding_ = std::make_unique<JpegDecoding>(data_, settings_, QSize(outputWidth_, outputHeight_), libjpegMemory_);
         decoding_->RunHere();
         failure_ = decoding_->Failure();

@@ -89,9 +89,6 @@ public:
     // those rows are in BitmapSoFar() only once Bitmap() or a draw has made them.
     SteadyRows Steady() const;
 
-    // Decodings started since the program started.
-    static int DecodeCount();
-
     // A view's smooth picture of the complete bitmap, made before the picture was
     // shown (see ShownBitmap); it serves only the bitmap it was made from.
     struct MadeAhead {

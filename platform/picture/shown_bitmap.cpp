@@ -87,9 +87,8 @@ void ShownBitmap::stopWork()
     working_ = false;
 }
 
-QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
+QImage ShownBitmap::At(const TJPEGImage* jpeg, QSize size, int orientation)
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
     if (!jpeg || !jpeg->IsDecoded() || jpeg->BitmapSoFar().isNull() || size.isEmpty()) {
         Drop();
         return QImage();
@@ -145,18 +144,16 @@ QImage ShownBitmap::At(const TGraphic* picture, QSize size, int orientation)
     return QImage();
 }
 
-QImage ShownBitmap::Ready(const TGraphic* picture, QSize size, int orientation) const
+QImage ShownBitmap::Ready(const TJPEGImage* jpeg, QSize size, int orientation) const
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
     if (!jpeg || !jpeg->IsDecoded() || jpeg->BitmapSoFar().isNull())
         return QImage();
     const Request request{jpeg->BitmapSoFar().cacheKey(), size, orientation};
     return request == made_ ? image_ : MadeAhead(*jpeg, request.source, size, orientation);
 }
 
-QImage ShownBitmap::LastMade(const TGraphic* picture, int& orientation) const
+QImage ShownBitmap::LastMade(const TJPEGImage* jpeg, int& orientation) const
 {
-    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture);
     if (!jpeg || image_.isNull() || jpeg->BitmapSoFar().cacheKey() != made_.source)
         return QImage();
     orientation = made_.orientation;

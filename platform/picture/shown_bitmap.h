@@ -13,7 +13,7 @@
 #include <atomic>
 #include <memory>
 
-class TGraphic;
+class TJPEGImage;
 
 class ShownBitmap {
 public:
@@ -29,12 +29,12 @@ public:
     // `picture`'s pixels at exactly `size` screen pixels, turned by `orientation`,
     // once its decoding has ended (whatever scale it decoded at). Null until made,
     // and when there is nothing to show; asking starts the making.
-    QImage At(const TGraphic* picture, QSize size, int orientation);
+    QImage At(const TJPEGImage* picture, QSize size, int orientation);
     // The same once made, without starting anything: null until then.
-    QImage Ready(const TGraphic* picture, QSize size, int orientation) const;
+    QImage Ready(const TJPEGImage* picture, QSize size, int orientation) const;
     // What was made last from `picture`'s bitmap, whatever size and turn it was
     // asked at (its turn in orientation); null when none.
-    QImage LastMade(const TGraphic* picture, int& orientation) const;
+    QImage LastMade(const TJPEGImage* picture, int& orientation) const;
     // Whether what was last asked for is made, or will never be (nothing to make,
     // or no memory for it).
     bool IsSettled() const { return !working_; }

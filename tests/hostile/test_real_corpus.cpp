@@ -195,7 +195,7 @@ private:
         const QRect visible = kWindowView & window->Image1->rect();
         if (!visible.isEmpty())
             window->Image1->grab(visible);
-        const auto* shown = dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic());
+        const auto* shown = window->Image1->Picture().Jpeg();
         while (shown && !shown->IsDecoded())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         for (int turn = 0; turn < 3; ++turn)

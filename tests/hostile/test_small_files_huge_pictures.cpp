@@ -9,6 +9,7 @@
 #include "platform/decoding/pixel_format.h"
 #include "platform/picture/jpeg_image.h"
 #include "tests/support/jpeg_fixtures.h"
+#include "tests/support/shown_jpeg.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -185,7 +186,7 @@ int ShowHere(int argc, char** argv)
             control.Picture().LoadFromFile(path);
             QImage target(control.size(), QImage::Format_RGB32);
             control.render(&target);
-            const auto& picture = dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
+            const auto& picture = ShownJpeg(control);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (!picture.IsDecoded()) {
                 if (std::chrono::steady_clock::now() > deadline)
@@ -343,7 +344,7 @@ void SmallFilesHugePicturesTest::rowsAreThoseOfAPlainDecoding()
     control.Picture().LoadFromFile(dir_.Write("cut.jpg", data));
     QImage target(control.size(), QImage::Format_RGB32);
     control.render(&target);
-    const auto& picture = dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
+    const auto& picture = ShownJpeg(control);
     QTRY_VERIFY_WITH_TIMEOUT(picture.IsDecoded(), 30000);
     QCOMPARE(QString::fromStdString(picture.DecodeFailure()), QString());
     const QImage& bitmap = picture.Bitmap();

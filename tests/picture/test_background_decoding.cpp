@@ -9,8 +9,10 @@
 #include "platform/picture/jpeg_decoding.h"
 #include "platform/picture/jpeg_image.h"
 #include "platform/decoding/pixel_format.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
+#include "tests/support/shown_jpeg.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -39,11 +41,6 @@ QImage Paint(TImage& control)
     target.fill(kFace);
     control.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
     return target;
-}
-
-const TJPEGImage& Shown(TImage& control)
-{
-    return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
 }
 
 Bytes CutInFirstScan(const Bytes& whole, double fraction)
@@ -107,8 +104,8 @@ void BackgroundDecodingTest::rowsArriveTopDownOverTheFace()
     control.resize(600, 2400);
     control.Picture().LoadFromFile(dir_.Write("tall.jpg", MakeJpeg({600, 2400, JpegColors::Rgb, false, 0, 0, 95})));
     const QImage early = Paint(control);
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    const QImage& bitmap = Shown(control).Bitmap();
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    const QImage& bitmap = ShownJpeg(control).Bitmap();
     const QImage final = bitmap.convertToFormat(QImage::Format_RGB32);
     int firstFace = early.height();
     for (int y = 0; y < early.height(); ++y)
@@ -155,8 +152,8 @@ void BackgroundDecodingTest::truncatedFilesGiveThePixelsOfAPlainDecoding()
     control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
     control.Picture().LoadFromFile(dir_.Write("cut.jpg", data));
     Paint(control);
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    const QImage& bitmap = Shown(control).Bitmap();
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    const QImage& bitmap = ShownJpeg(control).Bitmap();
     const bool quantized = bitmap.format() == QImage::Format_Indexed8;
     const ReferenceDecode reference = DecodeWithLibjpeg(data, quantized);
     QCOMPARE(reference.errorCode, 0);
@@ -182,7 +179,7 @@ void BackgroundDecodingTest::hugeDeclaredSizeCostsWhatTheFileHolds()
         TImage control;
         control.resize(546, 397);
         control.Picture().LoadFromFile(dir_.Write("huge.jpg", data));
-        QTRY_VERIFY(Shown(control).IsDecoded());
+        QTRY_VERIFY(ShownJpeg(control).IsDecoded());
         const QImage painted = Paint(control);
         QCOMPARE(painted.pixel(300, 396), painted.pixel(300, 300));  // the repeating rows, made
         QVERIFY(painted.pixel(300, 396) != kFace);
@@ -212,7 +209,7 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
     const auto waitFor = [&](TImage& control) {
         if (at == GoesAt::AfterATurn)
             QCoreApplication::processEvents();
-        while (at == GoesAt::FirstRows && Shown(control).RowsDecoded() == 0 && !Shown(control).IsDecoded())
+        while (at == GoesAt::FirstRows && ShownJpeg(control).RowsDecoded() == 0 && !ShownJpeg(control).IsDecoded())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     };
     QStringList reports;
@@ -223,9 +220,9 @@ void BackgroundDecodingTest::aPictureThatGoesStopsItsDecoding()
         control.Picture().LoadFromFile(bigPath);
         QCOMPARE(BackgroundThreadCount(), 1);
         waitFor(control);
-        QVERIFY(!Shown(control).IsDecoded());
+        QVERIFY(!ShownJpeg(control).IsDecoded());
         control.Picture().LoadFromFile(dir_.Write("small.jpg", MakeJpeg({64, 48})));
-        QTRY_VERIFY(Shown(control).IsDecoded());
+        QTRY_VERIFY(ShownJpeg(control).IsDecoded());
         control.Picture().LoadFromFile(bigPath);
         waitFor(control);
     }
@@ -289,21 +286,21 @@ void BackgroundDecodingTest::aChangeOfScaleIsOneNewDecoding()
     TImage control;
     control.resize(546, 397);
     control.Picture().LoadFromFile(dir_.Write("scaled.jpg", MakeJpeg({3000, 2000, JpegColors::Rgb, true})));
-    const JpegDecoding* full = Shown(control).Decoding();
+    const JpegDecoding* full = ShownJpeg(control).Decoding();
     QCOMPARE(full->State(), DecodingState::Decoding);
     QCOMPARE(full->BitmapSoFar().size(), QSize(3000, 2000));
-    const int decodes = TJPEGImage::DecodeCount();
+    const DecodingCount decodes(control.Picture());
 
-    const_cast<TJPEGImage&>(Shown(control)).SetDecodeScale(2);
-    const JpegDecoding* quarter = Shown(control).Decoding();
+    const_cast<TJPEGImage&>(ShownJpeg(control)).SetDecodeScale(2);
+    const JpegDecoding* quarter = ShownJpeg(control).Decoding();
     QVERIFY(quarter);
     QCOMPARE(quarter->State(), DecodingState::Decoding);
     QCOMPARE(quarter->BitmapSoFar().size(), QSize(750, 500));
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Complete);
-    QCOMPARE(Paint(control).pixel(100, 100), Shown(control).Bitmap().pixel(100, 100));
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QCOMPARE(decodes(), 1);
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    QCOMPARE(ShownJpeg(control).Decoding()->State(), DecodingState::Complete);
+    QCOMPARE(Paint(control).pixel(100, 100), ShownJpeg(control).Bitmap().pixel(100, 100));
+    QCOMPARE(decodes(), 1);
 }
 
 void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts_data()
@@ -333,7 +330,7 @@ void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts()
     QStringList reports;
     control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
     control.Picture().LoadFromFile(dir_.Write("small.jpg", data));
-    const TJPEGImage& shown = Shown(control);
+    const TJPEGImage& shown = ShownJpeg(control);
     QVERIFY(shown.DecodesWithinAFrame());
     QCOMPARE(shown.RowsDecoded(), 0);
     QImage first;
@@ -405,11 +402,11 @@ void BackgroundDecodingTest::aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore
     TImage control;
     control.resize(100, 100);
     control.Picture().LoadFromFile(dir_.Write("whole.jpg", whole));
-    QTRY_VERIFY(Shown(control).IsDecoded());
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
     control.Picture().LoadFromFile(dir_.Write("damaged.jpg", damaged));
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
-    const QImage& bitmap = Shown(control).Bitmap();
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    QCOMPARE(ShownJpeg(control).Decoding()->State(), DecodingState::Failed);
+    const QImage& bitmap = ShownJpeg(control).Bitmap();
     const int rowBytes = recipe.width * 3;
     for (int y = 0; y < recipe.height; ++y) {
         const unsigned char* row = bitmap.constScanLine(y);
@@ -427,11 +424,11 @@ void BackgroundDecodingTest::aFailureIsReportedOnceWhateverTheScale()
     QStringList reports;
     control.OnDrawFailure = [&](const std::string& message) { reports << QString::fromStdString(message); };
     control.Picture().LoadFromFile(dir_.Write("damaged.jpg", WithMarkerInScanData(MakeJpeg({800, 600}), 0.5, 0xD8)));
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
-    const_cast<TJPEGImage&>(Shown(control)).SetDecodeScale(4);
-    QTRY_VERIFY(Shown(control).IsDecoded());
-    QCOMPARE(Shown(control).Decoding()->State(), DecodingState::Failed);
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    QCOMPARE(ShownJpeg(control).Decoding()->State(), DecodingState::Failed);
+    const_cast<TJPEGImage&>(ShownJpeg(control)).SetDecodeScale(4);
+    QTRY_VERIFY(ShownJpeg(control).IsDecoded());
+    QCOMPARE(ShownJpeg(control).Decoding()->State(), DecodingState::Failed);
     QVERIFY(HandlePostedEvents());
     QCOMPARE(reports, QStringList{QStringLiteral("JPEG error #%1").arg(JERR_SOI_DUPLICATE)});
 }

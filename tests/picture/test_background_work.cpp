@@ -13,6 +13,8 @@
 #include "browse/picture_preparer.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
+#include "tests/support/refused_threads/refused_threads.h"
+#include "tests/support/shown_jpeg.h"
 
 #include <QtTest>
 
@@ -135,11 +137,6 @@ bool RunEventsUntil(Done done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-const TJPEGImage& Shown(TImage& control)
-{
-    return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
 }
 
 }  // namespace
@@ -368,13 +365,13 @@ void BackgroundWorkTest::aShownPictureThatCannotStartIsReported()
     FailNextBackgroundStart(failure);
     // Over 2 MP: a small picture would decode on this thread, needing none.
     control.Picture().LoadFromFile(dir_.Write("shown.jpg", MakeJpeg({2100, 1000})));
-    QVERIFY(!Shown(control).DecodesWithinAFrame());
-    QVERIFY(Shown(control).IsDecoded());
-    QCOMPARE(QString::fromStdString(Shown(control).DecodeFailure()), message);
+    QVERIFY(!ShownJpeg(control).DecodesWithinAFrame());
+    QVERIFY(ShownJpeg(control).IsDecoded());
+    QCOMPARE(QString::fromStdString(ShownJpeg(control).DecodeFailure()), message);
     QVERIFY(RunEventsUntil([&] { return !reports.isEmpty(); }));
     control.Picture().LoadFromFile(dir_.Write("next.jpg", MakeJpeg({64, 48})));
-    QVERIFY(RunEventsUntil([&] { return Shown(control).IsDecoded(); }));
-    QVERIFY(Shown(control).DecodeFailure().empty());
+    QVERIFY(RunEventsUntil([&] { return ShownJpeg(control).IsDecoded(); }));
+    QVERIFY(ShownJpeg(control).DecodeFailure().empty());
     QCOMPARE(reports, QStringList({message}));
 }
 

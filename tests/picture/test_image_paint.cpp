@@ -2,8 +2,10 @@
 // JPEG decodes, and how a decoding failure is reported.
 #include "platform/picture/jpeg_image.h"
 #include "platform/controls/t_image.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/posted_events.h"
+#include "tests/support/shown_jpeg.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,11 +41,6 @@ std::unique_ptr<TGraphic> ChooseClass(const std::string& path)
     if (path.ends_with(".unstartable"))
         return std::make_unique<UnstartableGraphic>();
     return std::make_unique<TJPEGImage>();
-}
-
-const TJPEGImage& ShownJpeg(TImage& control)
-{
-    return dynamic_cast<const TJPEGImage&>(*control.Picture().Graphic());
 }
 
 }  // namespace
@@ -109,19 +106,19 @@ void ImagePaintTest::decodesOnceAcrossPaints()
     TImage control;
     control.resize(40, 40);
     const std::string path = dir_.Write("picture.jpg", MakeJpeg({64, 48}));
-    const int decodes = TJPEGImage::DecodeCount();
+    const DecodingCount decodes(control.Picture());
     control.Picture().LoadFromFile(path);
     QTRY_VERIFY(ShownJpeg(control).IsDecoded());
     Paint(control);
     Paint(control, QRegion(10, 10, 5, 5));
     Paint(control);
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QCOMPARE(decodes(), 1);
 
     // The same file shown again is a new picture, decoded again.
     control.Picture().LoadFromFile(path);
     Paint(control);
     Paint(control);
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 2);
+    QCOMPARE(decodes(), 2);
 }
 
 void ImagePaintTest::reportsADecodingFailureOnceAfterThePaint()

@@ -238,29 +238,33 @@ void JpegDecodingTest::scanDataErrorIsReportedOnce()
 {
     const Bytes damaged = WithMarkerInScanData(MakeJpeg({64, 256}), 0.5, 0xD8);
     auto image = Load(damaged);
-    const int decodes = TJPEGImage::DecodeCount();
+    QVERIFY(!image->Decoding());
     QCOMPARE(DrawCorner(*image), JpegError(JERR_SOI_DUPLICATE));
+    const JpegDecoding* decoding = image->Decoding();
+    QVERIFY(decoding);
     const ReferenceDecode reference = DecodeWithLibjpeg(damaged, false);
     QCOMPARE(reference.errorCode, JERR_SOI_DUPLICATE);
     VerifySameAsReference(image->Bitmap(), reference);
 
     QCOMPARE(DrawCorner(*image), QString());
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+    QCOMPARE(image->Decoding(), decoding);  // decoded once
 }
 
 void JpegDecodingTest::decodesOnceAndDrawsOnlyTheVisiblePart()
 {
     auto image = Load(MakeJpeg({64, 48}));
-    const int decodes = TJPEGImage::DecodeCount();
+    QVERIFY(!image->Decoding());
     QImage target(100, 100, QImage::Format_RGB32);
     target.fill(Qt::black);
     const QRect visible(10, 20, 100, 5);  // reaches past the picture's right edge
     {
         QPainter painter(&target);
         image->Draw(painter, visible);
+        const JpegDecoding* decoding = image->Decoding();
+        QVERIFY(decoding);
         image->Draw(painter, QRect(0, 0, 1, 1));
+        QCOMPARE(image->Decoding(), decoding);
     }
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
     const QImage& bitmap = image->Bitmap();
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {

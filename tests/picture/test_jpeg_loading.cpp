@@ -144,7 +144,6 @@ void JpegLoadingTest::headerFacts()
     QFETCH(bool, grayscale);
     QFETCH(bool, progressive);
 
-    const int decodes = TJPEGImage::DecodeCount();
     TJPEGImage image;
     image.LoadFromFile(dir_.Write("picture.jpg", MakeJpeg(recipe)));
     QCOMPARE(image.Width(), recipe.width);
@@ -153,7 +152,7 @@ void JpegLoadingTest::headerFacts()
     QCOMPARE(image.IsProgressive(), progressive);
     // Loading reads the header only.
     QVERIFY(image.Bitmap().isNull());
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+    QVERIFY(!image.Decoding());
 }
 
 void JpegLoadingTest::emptyFileIsAnEmptyPicture()
@@ -163,13 +162,12 @@ void JpegLoadingTest::emptyFileIsAnEmptyPicture()
     QCOMPARE(image.Width(), 0);
     QCOMPARE(image.Height(), 0);
 
-    const int decodes = TJPEGImage::DecodeCount();
     QImage target(8, 8, QImage::Format_RGB32);
     target.fill(Qt::red);
     QPainter painter(&target);
     image.Draw(painter, target.rect());
     painter.end();
-    QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+    QVERIFY(!image.Decoding());
     QCOMPARE(target.pixel(0, 0), qRgb(255, 0, 0));
 }
 

@@ -71,7 +71,7 @@ private:
     std::string large;
 
     ViewModes& views() { return *window->Views; }
-    const TJPEGImage* shown() const { return dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    const TJPEGImage* shown() const { return window->Image1->Picture().Jpeg(); }
 
     // The view the user looks at.
     QWidget& seen()

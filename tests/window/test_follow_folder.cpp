@@ -93,7 +93,7 @@ private:
     std::unique_ptr<TempDir> folder;
     std::unique_ptr<TfrmMain> window;
 
-    const TJPEGImage* shown() const { return dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    const TJPEGImage* shown() const { return window->Image1->Picture().Jpeg(); }
     QRgb shownColour(int x = 8, int y = 8) const { return decodedColour(shown(), x, y); }
     QString counter() const { return window->Edit2->text(); }
     QString caption() const { return window->windowTitle(); }

@@ -12,6 +12,7 @@
 #include "platform/controls/t_xp_button.h"
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/modal_catcher.h"
 #include "tests/support/posted_events.h"
@@ -87,7 +88,7 @@ private:
     const JpegRecipe recipe{.width = 200, .height = 150};
 
     PicturePreparer& preparer() { return window->NextPicture(); }
-    const TJPEGImage* shown() const { return dynamic_cast<const TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    const TJPEGImage* shown() const { return window->Image1->Picture().Jpeg(); }
 
     // A folder of n pictures, opened at the entry `position` of its listing; `change`
     // sees the listing before that open.
@@ -245,12 +246,12 @@ private slots:
         const std::vector<std::string> listed = openFolder(2, 1);
         QVERIFY(waitUntilPrepared(listed[1]));
         const TJPEGImage* prepared = preparer().Prepared();
-        const int decodes = TJPEGImage::DecodeCount();
+        const DecodingCount decodes(window->Image1->Picture());
 
         window->ToolButton25->click();
         QCOMPARE(shown(), prepared);
         QVERIFY(shown()->IsDecoded());  // before any event is handled
-        QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        QCOMPARE(decodes(), 0);
         QVERIFY(showsPixelsOf(listed[1]));
         QCOMPARE(preparer().PreparedPath(), std::string());  // nothing after the last entry
     }
@@ -296,12 +297,12 @@ private slots:
         QCOMPARE(prepared->DecodeScale(), wanted);
         if (scale)
             QCOMPARE(wanted, scale);
-        const int decodes = TJPEGImage::DecodeCount();
+        const DecodingCount decodes(window->Image1->Picture());
 
         window->ToolButton25->click();
         QCOMPARE(shown(), prepared);
         QVERIFY(shown()->IsDecoded());  // before any event is handled
-        QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        QCOMPARE(decodes(), 0);
         // Where the view shows it smaller than decoded, its smooth picture came too.
         const TJPEGImage::MadeAhead& ahead = shown()->MadeAheadOfView();
         if (fitted)
@@ -325,9 +326,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             return waitUntilPrepared(next) && preparer().Prepared()->DecodeScale() == wanted;
         }));
-        const int decodes = TJPEGImage::DecodeCount();
+        const DecodingCount decodes(window->Image1->Picture());
         window->ToolButton25->click();
-        QCOMPARE(TJPEGImage::DecodeCount(), decodes);
+        QCOMPARE(decodes(), 0);
         QCOMPARE(shown()->MadeAheadOfView().image.size(), window->Views->DrawnSizeFor(QSize(1600, 1200), 1));
         QVERIFY(window->Views->IsSettled());
     }
@@ -359,9 +360,9 @@ private slots:
             QCOMPARE(std::rename(replacement.c_str(), next.c_str()), 0);
         }
 
-        const int decodes = TJPEGImage::DecodeCount();
+        const DecodingCount decodes(window->Image1->Picture());
         window->ToolButton25->click();
-        QCOMPARE(TJPEGImage::DecodeCount(), decodes + 1);
+        QCOMPARE(decodes(), 1);
         QVERIFY(shown() != preparer().Prepared());
         QTRY_VERIFY(shown()->IsDecoded());
         QVERIFY(showsPixelsOf(next));

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "browse/show_picture.h"
 #include "platform/failures.h"
-#include "platform/picture/jpeg_image.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_scroll_box.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 
 #include <QDir>
@@ -159,12 +159,12 @@ private slots:
         const std::string path = folder->Write("a.jpg", MakeJpeg({.width = 50, .height = 50}));
         ShowPicture(*window, path);
         window->Image1->grab();
-        const int afterFirst = TJPEGImage::DecodeCount();
+        const DecodingCount afterFirst(window->Image1->Picture());
         window->Image1->grab();
-        QCOMPARE(TJPEGImage::DecodeCount(), afterFirst);
+        QCOMPARE(afterFirst(), 0);
         ShowPicture(*window, path);
         window->Image1->grab();
-        QCOMPARE(TJPEGImage::DecodeCount(), afterFirst + 1);
+        QCOMPARE(afterFirst(), 1);
     }
 };
 

@@ -3,16 +3,16 @@
 #include "app/main_window.h"
 #include "browse/core/browse_rules.h"
 #include "browse/core/picture_list.h"
-#include "platform/picture/jpeg_image.h"
 #include "platform/controls/t_edit.h"
 #include "platform/controls/t_image.h"
 #include "platform/controls/t_spin_edit.h"
 #include "platform/controls/t_timer.h"
 #include "platform/controls/t_tool_bar.h"
 #include "platform/controls/t_xp_button.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
-#include "view/view_modes.h"
 #include "tests/support/open_dialog_driver.h"
+#include "view/view_modes.h"
 
 #include <QtTest>
 #include <cstdio>
@@ -164,11 +164,11 @@ private slots:
     {
         openFolderOf(1);
         window->Image1->grab();
-        const int decodes = TJPEGImage::DecodeCount();
+        const DecodingCount decodes(window->Image1->Picture());
         for (int i = 1; i <= 3; ++i) {
             QCOMPARE(tick(), QStringList());
             window->Image1->grab();
-            QCOMPARE(TJPEGImage::DecodeCount(), decodes + i);
+            QCOMPARE(decodes(), i);
             QCOMPARE(window->Edit2->text(), QStringLiteral("1 / 1"));
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/controls/t_tool_bar.h"
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/exif_fixtures.h"
 #include "tests/support/icc_fixtures.h"
 #include "tests/support/jpeg_fixtures.h"
@@ -56,7 +57,7 @@ private:
 
     void waitForDecoding()
     {
-        auto* picture = dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic());
+        auto* picture = window->Image1->Picture().Jpeg();
         QVERIFY(picture);
         QTRY_VERIFY(picture->IsDecoded());
         QCoreApplication::processEvents();
@@ -163,7 +164,7 @@ private slots:
         show("tagged.jpg", jpeg);
         auto bitmap = [this] {
             waitForDecoding();
-            return dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic())->Bitmap();
+            return window->Image1->Picture().Jpeg()->Bitmap();
         };
         const ReferenceDecode plain = DecodeWithLibjpeg(jpeg, false);
         const QImage managed = bitmap();
@@ -418,14 +419,14 @@ private slots:
                                      .app1 = ExifApp1({6})});
         show("large.jpg", jpeg);
         waitForDecoding();
-        const int decodings = TJPEGImage::DecodeCount();
+        const DecodingCount decodings(window->Image1->Picture());
 
         views().SetView(WindowView::FitToWindow);
         QVERIFY(!views().IsSettled());
         views().SetTurnAsCamera(true);
         QVERIFY(!views().IsSettled());
         const QImage image = shown();
-        QCOMPARE(TJPEGImage::DecodeCount(), decodings);
+        QCOMPARE(decodings(), 0);
         QVERIFY(qAbs(double(image.width()) / image.height() - 1600.0 / 2400.0) < 0.02);
         const int w = image.width(), h = image.height();
         const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
@@ -442,7 +443,7 @@ private slots:
                                   .convertToFormat(QImage::Format_RGB32);
         const Difference difference = Compare(straight, smooth);
         QVERIFY2(difference.mean < 3, qPrintable(QString::number(difference.mean)));
-        QCOMPARE(TJPEGImage::DecodeCount(), decodings);
+        QCOMPARE(decodings(), 0);
     }
 
     // A file that ends early and declares a vast size holds a few rows: fitting it

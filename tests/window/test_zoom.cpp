@@ -22,6 +22,7 @@
 #include "platform/controls/t_xp_button.h"
 #include "platform/decoding/background_work.h"
 #include "platform/picture/jpeg_image.h"
+#include "tests/support/decoding_count.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/picture_checks.h"
 
@@ -57,7 +58,7 @@ private:
         return path;
     }
 
-    TJPEGImage* picture() { return dynamic_cast<TJPEGImage*>(window->Image1->Picture().Graphic()); }
+    TJPEGImage* picture() { return window->Image1->Picture().Jpeg(); }
 
     void waitForDecoding()
     {
@@ -390,7 +391,7 @@ private slots:
     {
         show("a.jpg", MakeJpeg({.width = 1600, .height = 1200, .colors = JpegColors::RgbQuadrants}));
         settle();
-        const int decodings = TJPEGImage::DecodeCount();
+        const DecodingCount decodings(window->Image1->Picture());
         press(Qt::Key_Plus);
         QVERIFY(views().IsSettled());
         QCOMPARE(BackgroundThreadCount(), 0);
@@ -401,7 +402,7 @@ private slots:
         QCOMPARE(views().ZoomFactor(), 2.0 / 3);
         QVERIFY(Near(window->Image1->grab(QRect(100, 100, 1, 1)).toImage().pixel(0, 0), R));
         settle();
-        QCOMPARE(TJPEGImage::DecodeCount(), decodings);
+        QCOMPARE(decodings(), 0);
     }
 
     // A zoom that needs a finer decoding than the bitmap has starts it in the
