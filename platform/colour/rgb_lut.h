@@ -20,6 +20,10 @@ struct RgbLut {
     // kAxisShift, the fraction across it (0 .. 1 << kFractionBits) below.
     static constexpr int kAxisShift = 13;
     std::array<std::array<std::uint32_t, 256>, 3> axis{};
+    // The same split into bytes for the AVX-512 path's byte permutes: per channel,
+    // the offset's low and high byte, then the fraction's.
+    enum AxisByte { kOffsetLow, kOffsetHigh, kFractionLow, kFractionHigh };
+    std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> axisBytes{};
 
     // The grid holds outputs made near-linear (the sRGB curve undone, whatever the
     // display's): near a gamut's edge an encoded channel bends sharply towards 0,
@@ -52,7 +56,9 @@ void SampleRgbLut(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, RgbLut& lut);
 // RGB pixels (3 bytes each) in place, with the fastest path this processor has.
 void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 
-// The two paths on their own, for the tests: both give identical bytes.
+// The paths on their own, for the tests: all give identical bytes.
 void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 // Only where HasColourAvx2().
 void ApplyRgbLutAvx2(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
+// Only where HasColourAvx512().
+void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);

@@ -231,6 +231,22 @@ private slots:
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx2);
     }
 
+    // The AVX-512 table path finds its cells and tetrahedra in other lanes, then sums
+    // as the others do: the same bytes, a row's last partial block too.
+    void avx512TableEqualsScalar()
+    {
+        if (!HasColourAvx512())
+            QSKIP("no AVX-512 here");
+        const LcmsPair table(icc_fixtures::RgbTable(), AdobeBytes());
+        QVERIFY(table.floats);
+        RgbLut lut;
+        SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512);
+        const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
+        SampleRgbLut(matrices.floats, RgbLutNodes::FollowResponse, lut);
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512);
+    }
+
     void avx512MatrixWithinALevelOfScalar_data()
     {
         QTest::addColumn<Bytes>("source");
