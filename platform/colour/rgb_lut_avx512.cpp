@@ -1,8 +1,9 @@
 // Applying the lookup table 64 pixels at a time with AVX-512, chosen at run time: the
 // channels split by byte permutes, the axes' offsets and fractions looked up a byte at
 // a time, cells and tetrahedra found in 16-bit lanes, 32 pixels a vector; then, as in
-// the AVX2 path, each pixel's four grid entries weighed in one 128-bit vector. The
-// same integer sums as the scalar path, so the same bytes.
+// the AVX2 path, each pixel's four grid entries weighed in one 128-bit vector, the
+// same integer sums as the scalar path; their levels computed four pixels a vector by
+// the encoding's cubics, not read one by one from its table.
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_processor.h"
 
@@ -16,6 +17,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#include "platform/colour/level_cubics_avx512.h"
 #include "platform/colour/rgb_planes_avx512.h"
 
 namespace {
@@ -59,6 +61,19 @@ constexpr std::array<std::uint32_t, 16> Interleave32(int from)
 constexpr std::array<std::uint8_t, 64> kWiden[2] = {Widen(0), Widen(32)};
 constexpr std::array<std::uint16_t, 32> kInterleave16[2] = {Interleave16(0), Interleave16(16)};
 constexpr std::array<std::uint32_t, 16> kInterleave32[2] = {Interleave32(0), Interleave32(8)};
+
+// Sixteen pixels' levels, as 64 bytes of four a pixel (pixel 4j + k at byte 16k + 4j
+// of the packs), back to three a pixel in order.
+constexpr std::array<std::uint8_t, 64> Compact()
+{
+    std::array<std::uint8_t, 64> indices{};
+    for (int pixel = 0; pixel < 16; ++pixel)
+        for (int channel = 0; channel < 3; ++channel)
+            indices[pixel * 3 + channel] = static_cast<std::uint8_t>(16 * (pixel % 4) + 4 * (pixel / 4) + channel);
+    return indices;
+}
+
+constexpr std::array<std::uint8_t, 64> kCompact = Compact();
 
 // A block's tetrahedra, by pixel, each one's four 16-bit values in one 64-bit load.
 struct Tetrahedra {
@@ -152,32 +167,40 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
     FindTetrahedra(lut, block, found);
 
     const RgbLut::Entry* grid = lut.grid.data();
-    const __m128i start = _mm_set1_epi32(RgbLut::kSumStart);
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(1 << RgbLut::kLinearBits);
-    // Each pixel's three bytes go out as four, the fourth the next pixel's first,
-    // which that pixel writes next; the block's last one writes its three alone.
+    // The offset given back; no rounding: the sums are scaled as floats.
+    const __m128i start = _mm_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
+    alignas(64) std::int32_t sums[kBlock][4];
     const int pixels = static_cast<int>(count);
     for (int pixel = 0; pixel < pixels; ++pixel) {
         const std::uint64_t at = found.corners[pixel];
         const __m128i near = _mm_unpacklo_epi16(EntryOf(grid, at & 0xFFFF), EntryOf(grid, (at >> 16) & 0xFFFF));
         const __m128i far = _mm_unpacklo_epi16(EntryOf(grid, (at >> 32) & 0xFFFF), EntryOf(grid, at >> 48));
         const __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&found.weights[pixel]));
-        const __m128i sum =
-            _mm_add_epi32(start, _mm_add_epi32(_mm_madd_epi16(near, _mm_shuffle_epi32(weights, 0x00)),
-                                               _mm_madd_epi16(far, _mm_shuffle_epi32(weights, 0x55))));
-        const __m128i linear = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(sum, RgbLut::kFractionBits), zero), top);
-        const auto indices = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(linear, linear)));
-        const std::uint32_t rgb = std::uint32_t{lut.encode[indices & 0xFFFF]} |
-                                  std::uint32_t{lut.encode[(indices >> 16) & 0xFFFF]} << 8 |
-                                  std::uint32_t{lut.encode[(indices >> 32) & 0xFFFF]} << 16;
-        std::uint8_t* out = p + pixel * 3;
-        if (pixel + 1 < pixels) {
-            std::memcpy(out, &rgb, 4);
-        } else {
-            out[0] = static_cast<std::uint8_t>(rgb);
-            out[1] = static_cast<std::uint8_t>(rgb >> 8);
-            out[2] = static_cast<std::uint8_t>(rgb >> 16);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums[pixel]),
+                        _mm_add_epi32(start, _mm_add_epi32(_mm_madd_epi16(near, _mm_shuffle_epi32(weights, 0x00)),
+                                                           _mm_madd_epi16(far, _mm_shuffle_epi32(weights, 0x55)))));
+    }
+    if (!kWhole)
+        std::memset(sums[pixels], 0, sizeof sums - sizeof sums[0] * count);
+
+    // A sum over the weights (1 << kFractionBits) of linear light << kLinearBits.
+    const __m512 unit = _mm512_set1_ps(1.0f / (1 << (RgbLut::kFractionBits + RgbLut::kLinearBits)));
+    for (int sixteen = 0; sixteen < kBlock / 16; ++sixteen) {
+        __m512i levels[4];
+        for (int four = 0; four < 4; ++four) {
+            const __m512 linear = _mm512_mul_ps(
+                _mm512_cvtepi32_ps(_mm512_load_si512(sums[sixteen * 16 + four * 4])), unit);
+            levels[four] = level_cubics::LevelsOf(lut.encodeCubics, linear);
         }
+        // Saturating packs: below 0 becomes 0, above 255 becomes 255.
+        const __m512i bytes = _mm512_permutexvar_epi8(
+            rgb_planes::Load(kCompact.data()),
+            _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3])));
+        const int from = sixteen * 16;
+        if (kWhole || from + 16 <= pixels)
+            _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, 48), bytes);
+        else if (from < pixels)
+            _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, static_cast<unsigned>((pixels - from) * 3)), bytes);
     }
 }
 

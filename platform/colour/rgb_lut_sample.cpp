@@ -117,4 +117,5 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
         }
     for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
         lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
+    lut.cubicsFit = FitLevelCubics([](double linear) { return 255 * Encoded(linear); }, lut.encodeCubics);
 }

@@ -16,6 +16,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
+#include "platform/colour/level_cubics_avx512.h"
 #include "platform/colour/rgb_planes_avx512.h"
 
 namespace {
@@ -41,28 +42,6 @@ COLOUR_AVX512 inline void LinearOf(const std::array<std::array<std::uint8_t, 256
     linear[3] = _mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23));
 }
 
-// Sixteen pixels' coefficients: the float's exponent picks among 32.
-COLOUR_AVX512 inline __m512 Coefficient(const std::array<float, 32>& byOctave, __m512i octave)
-{
-    return _mm512_permutex2var_ps(_mm512_loadu_ps(&byOctave[0]), octave, _mm512_loadu_ps(&byOctave[16]));
-}
-
-// Sixteen display levels, rounded (not clipped), from their linear light.
-COLOUR_AVX512 inline __m512i LevelsOf(const LevelCubics& cubics, __m512 linear)
-{
-    const __m512 kept =
-        _mm512_min_ps(_mm512_max_ps(linear, _mm512_set1_ps(LevelCubics::kDarkest)), _mm512_set1_ps(1.0f));
-    const __m512i bits = _mm512_castps_si512(kept);
-    const __m512i octave = _mm512_srli_epi32(bits, 23);
-    const __m512 mantissa = _mm512_castsi512_ps(
-        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
-    const __m512 t = _mm512_sub_ps(mantissa, _mm512_set1_ps(1.5f));
-    __m512 level = Coefficient(cubics.byPower[3], octave);
-    for (int power = 2; power >= 0; --power)
-        level = _mm512_fmadd_ps(level, t, Coefficient(cubics.byPower[power], octave));
-    return _mm512_cvtps_epi32(level);
-}
-
 // One block; `masks` limit the bytes read and written when it is a row's last.
 template <bool kWhole>
 COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p, const __mmask64 (&masks)[3])
@@ -84,7 +63,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p
             const __m512 sum = _mm512_fmadd_ps(
                 blue, linear[2][quarter],
                 _mm512_fmadd_ps(green, linear[1][quarter], _mm512_mul_ps(red, linear[0][quarter])));
-            levels[quarter] = LevelsOf(transform.levelCubics[channel], sum);
+            levels[quarter] = level_cubics::LevelsOf(transform.levelCubics[channel], sum);
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
         out[channel] = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
