@@ -1,13 +1,12 @@
 // Applying the lookup table 64 pixels at a time with AVX-512, chosen at run time: the
 // channels split by byte permutes, the axes' offsets and fractions looked up a byte at
 // a time, cells and tetrahedra found in 16-bit lanes, 32 pixels a vector; then, as in
-// the AVX2 path, each pixel's four grid entries weighed in one 128-bit vector, the
-// same integer sums as the scalar path; their levels computed four pixels a vector by
-// the encoding's cubics, not read one by one from its table.
+// the AVX2 path, each pixel's four grid entries weighed in one 128-bit half, two
+// pixels a vector, the same integer sums as the scalar path; their levels computed
+// four pixels a vector by the encoding's cubics, not read one by one from its table.
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_processor.h"
 
-#include <cstring>
 
 #if defined(__x86_64__)
 
@@ -166,22 +165,31 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
     Tetrahedra found;
     FindTetrahedra(lut, block, found);
 
+    // Two pixels at a time, one in each half: their corners paired for the
+    // multiply-adds, each pixel's weights spread over its half. A partial block's
+    // pixels past its end come from zeros: their cells are real ones, their levels
+    // never stored. The offset is given back, no rounding added: the sums are scaled
+    // as floats.
     const RgbLut::Entry* grid = lut.grid.data();
-    // The offset given back; no rounding: the sums are scaled as floats.
-    const __m128i start = _mm_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
+    const __m256i start = _mm256_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
+    const __m256i nearOfPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i farOfPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     alignas(64) std::int32_t sums[kBlock][4];
-    const int pixels = static_cast<int>(count);
-    for (int pixel = 0; pixel < pixels; ++pixel) {
-        const std::uint64_t at = found.corners[pixel];
-        const __m128i near = _mm_unpacklo_epi16(EntryOf(grid, at & 0xFFFF), EntryOf(grid, (at >> 16) & 0xFFFF));
-        const __m128i far = _mm_unpacklo_epi16(EntryOf(grid, (at >> 32) & 0xFFFF), EntryOf(grid, at >> 48));
-        const __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&found.weights[pixel]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums[pixel]),
-                        _mm_add_epi32(start, _mm_add_epi32(_mm_madd_epi16(near, _mm_shuffle_epi32(weights, 0x00)),
-                                                           _mm_madd_epi16(far, _mm_shuffle_epi32(weights, 0x55)))));
+    for (int pixel = 0; pixel < kBlock; pixel += 2) {
+        const std::uint64_t first = found.corners[pixel], second = found.corners[pixel + 1];
+        const __m256i near = _mm256_set_m128i(
+            _mm_unpacklo_epi16(EntryOf(grid, second & 0xFFFF), EntryOf(grid, (second >> 16) & 0xFFFF)),
+            _mm_unpacklo_epi16(EntryOf(grid, first & 0xFFFF), EntryOf(grid, (first >> 16) & 0xFFFF)));
+        const __m256i far = _mm256_set_m128i(
+            _mm_unpacklo_epi16(EntryOf(grid, (second >> 32) & 0xFFFF), EntryOf(grid, second >> 48)),
+            _mm_unpacklo_epi16(EntryOf(grid, (first >> 32) & 0xFFFF), EntryOf(grid, first >> 48)));
+        const __m256i weights =
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&found.weights[pixel])));
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_madd_epi16(near, _mm256_permutevar8x32_epi32(weights, nearOfPair)),
+                             _mm256_madd_epi16(far, _mm256_permutevar8x32_epi32(weights, farOfPair)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums[pixel]), _mm256_add_epi32(start, sum));
     }
-    if (!kWhole)
-        std::memset(sums[pixels], 0, sizeof sums - sizeof sums[0] * count);
 
     // A sum over the weights (1 << kFractionBits) of linear light << kLinearBits.
     const __m512 unit = _mm512_set1_ps(1.0f / (1 << (RgbLut::kFractionBits + RgbLut::kLinearBits)));
@@ -196,7 +204,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
         const __m512i bytes = _mm512_permutexvar_epi8(
             rgb_planes::Load(kCompact.data()),
             _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3])));
-        const int from = sixteen * 16;
+        const int from = sixteen * 16, pixels = static_cast<int>(count);
         if (kWhole || from + 16 <= pixels)
             _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, 48), bytes);
         else if (from < pixels)
