@@ -19,12 +19,10 @@ COLOUR_AVX512 inline __m512i LevelsOf(const LevelCubics& cubics, __m512 linear)
         _mm512_min_ps(_mm512_max_ps(linear, _mm512_set1_ps(LevelCubics::kDarkest)), _mm512_set1_ps(1.0f));
     const __m512i bits = _mm512_castps_si512(kept);
     const __m512i octave = _mm512_srli_epi32(bits, 23);
-    const __m512 mantissa = _mm512_castsi512_ps(
-        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
-    const __m512 t = _mm512_sub_ps(mantissa, _mm512_set1_ps(1.5f));
+    const __m512 mantissa = _mm512_getmant_ps(kept, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
     __m512 level = Coefficient(cubics.byPower[3], octave);
     for (int power = 2; power >= 0; --power)
-        level = _mm512_fmadd_ps(level, t, Coefficient(cubics.byPower[power], octave));
+        level = _mm512_fmadd_ps(level, mantissa, Coefficient(cubics.byPower[power], octave));
     return _mm512_cvtps_epi32(level);
 }
 
