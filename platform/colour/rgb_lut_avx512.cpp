@@ -167,15 +167,16 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
 
     // Two pixels at a time, one in each half: their corners paired for the
     // multiply-adds, each pixel's weights spread over its half. A partial block's
-    // pixels past its end come from zeros: their cells are real ones, their levels
-    // never stored. The offset is given back, no rounding added: the sums are scaled
-    // as floats.
+    // pixels past its end, up to the sixteen the levels take at once, come from zeros:
+    // their cells are real ones, their levels never stored. The offset is given back,
+    // no rounding added: the sums are scaled as floats.
     const RgbLut::Entry* grid = lut.grid.data();
     const __m256i start = _mm256_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
     const __m256i nearOfPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
     const __m256i farOfPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     alignas(64) std::int32_t sums[kBlock][4];
-    for (int pixel = 0; pixel < kBlock; pixel += 2) {
+    const int pixels = static_cast<int>(count), sixteens = (pixels + 15) / 16;
+    for (int pixel = 0; pixel < sixteens * 16; pixel += 2) {
         const std::uint64_t first = found.corners[pixel], second = found.corners[pixel + 1];
         const __m256i near = _mm256_set_m128i(
             _mm_unpacklo_epi16(EntryOf(grid, second & 0xFFFF), EntryOf(grid, (second >> 16) & 0xFFFF)),
@@ -193,7 +194,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
 
     // A sum over the weights (1 << kFractionBits) of linear light << kLinearBits.
     const __m512 unit = _mm512_set1_ps(1.0f / (1 << (RgbLut::kFractionBits + RgbLut::kLinearBits)));
-    for (int sixteen = 0; sixteen < kBlock / 16; ++sixteen) {
+    for (int sixteen = 0; sixteen < sixteens; ++sixteen) {
         __m512i levels[4];
         for (int four = 0; four < 4; ++four) {
             const __m512 linear = _mm512_mul_ps(
@@ -204,10 +205,10 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
         const __m512i bytes = _mm512_permutexvar_epi8(
             rgb_planes::Load(kCompact.data()),
             _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3])));
-        const int from = sixteen * 16, pixels = static_cast<int>(count);
+        const int from = sixteen * 16;
         if (kWhole || from + 16 <= pixels)
             _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, 48), bytes);
-        else if (from < pixels)
+        else
             _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, static_cast<unsigned>((pixels - from) * 3)), bytes);
     }
 }
