@@ -7,7 +7,6 @@
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_processor.h"
 
-
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start from deliberately undefined vectors, which its
@@ -35,8 +34,8 @@ constexpr std::array<std::uint8_t, 64> Widen(int from)
     return indices;
 }
 
-// Interleaving two vectors' lanes in order (16-bit lanes, or 32-bit lanes in 16-bit
-// terms): lanes `from` .. `from` + 15 of each, a's below b's.
+// Interleaving two vectors' 16-bit lanes in order: lanes `from` .. `from` + 15 of
+// each, a's below b's.
 constexpr std::array<std::uint16_t, 32> Interleave16(int from)
 {
     std::array<std::uint16_t, 32> indices{};
@@ -47,6 +46,7 @@ constexpr std::array<std::uint16_t, 32> Interleave16(int from)
     return indices;
 }
 
+// The same for 32-bit lanes, `from` .. `from` + 7.
 constexpr std::array<std::uint32_t, 16> Interleave32(int from)
 {
     std::array<std::uint32_t, 16> indices{};
