@@ -74,14 +74,10 @@ constexpr std::array<std::uint8_t, 64> Compact()
 
 constexpr std::array<std::uint8_t, 64> kCompact = Compact();
 
-// Steps between grid entries along red, green and blue, and to the cell's far corner.
-constexpr int sR = RgbLut::kGrid * RgbLut::kGrid, sG = RgbLut::kGrid, sB = 1, kFarStep = sR + sG + sB;
-
-// A block's tetrahedra, by pixel.
+// A block's tetrahedra, by pixel, each one's four 16-bit values in one 64-bit load.
 struct Tetrahedra {
-    // The base corner's grid entry, then the next two corners' (the far corner lies
-    // a fixed step from the base).
-    alignas(64) std::uint16_t corners[3][kBlock];
+    // The four corners' grid entries, from the base corner up.
+    alignas(64) std::uint64_t corners[kBlock];
     // w0 | w1 << 16 in the low half, w2 | w3 << 16 in the high.
     alignas(64) std::uint64_t weights[kBlock];
 };
@@ -118,8 +114,9 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
             fractions[channel][half] = _mm512_permutex2var_epi8(fractionLow, widen, fractionHigh);
         }
     }
+    constexpr int sR = RgbLut::kGrid * RgbLut::kGrid, sG = RgbLut::kGrid, sB = 1;
     const __m512i stepR = _mm512_set1_epi16(sR), stepG = _mm512_set1_epi16(sG), stepB = _mm512_set1_epi16(sB);
-    const __m512i stepAll = _mm512_set1_epi16(kFarStep), one = _mm512_set1_epi16(1 << RgbLut::kFractionBits);
+    const __m512i stepAll = _mm512_set1_epi16(sR + sG + sB), one = _mm512_set1_epi16(1 << RgbLut::kFractionBits);
     for (int half = 0; half < 2; ++half) {
         // The largest offset and step sum to less than 1 << 16.
         const __m512i base =
@@ -136,9 +133,10 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
                                                        _mm512_mask_blend_epi16(bOverG, stepG, stepB), stepR);
         const __m512i stepLo = _mm512_mask_blend_epi16(static_cast<__mmask32>(~(bOverG | bOverR)),
                                                        _mm512_mask_blend_epi16(gOverR, stepG, stepR), stepB);
-        _mm512_store_si512(&found.corners[0][half * 32], base);
-        _mm512_store_si512(&found.corners[1][half * 32], _mm512_add_epi16(base, stepHi));
-        _mm512_store_si512(&found.corners[2][half * 32], _mm512_add_epi16(base, _mm512_sub_epi16(stepAll, stepLo)));
+        const __m512i corners[4] = {base, _mm512_add_epi16(base, stepHi),
+                                    _mm512_add_epi16(base, _mm512_sub_epi16(stepAll, stepLo)),
+                                    _mm512_add_epi16(base, stepAll)};
+        StoreQuads(&found.corners[half * 32], corners);
         const __m512i weights[4] = {_mm512_sub_epi16(one, hi), _mm512_sub_epi16(hi, mid), _mm512_sub_epi16(mid, lo),
                                     lo};
         StoreQuads(&found.weights[half * 32], weights);
@@ -148,15 +146,6 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
 COLOUR_AVX512 inline __m128i EntryOf(const RgbLut::Entry* grid, std::uint32_t index)
 {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(grid[index].data()));
-}
-
-// Two pixels' corners, paired for the multiply-adds: one pixel in each half, its
-// corner `first` beside `second`, the latter `step` entries further on.
-COLOUR_AVX512 inline __m256i CornerPairs(const RgbLut::Entry* grid, const std::uint16_t* first,
-                                         const std::uint16_t* second, int step)
-{
-    return _mm256_set_m128i(_mm_unpacklo_epi16(EntryOf(grid, first[1]), EntryOf(grid, second[1] + step)),
-                            _mm_unpacklo_epi16(EntryOf(grid, first[0]), EntryOf(grid, second[0] + step)));
 }
 
 // One block, `count` pixels of it: fewer than kBlock only for a row's last.
@@ -188,8 +177,13 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
     alignas(64) std::int32_t sums[kBlock][4];
     const int pixels = static_cast<int>(count), sixteens = (pixels + 15) / 16;
     for (int pixel = 0; pixel < sixteens * 16; pixel += 2) {
-        const __m256i near = CornerPairs(grid, found.corners[0] + pixel, found.corners[1] + pixel, 0);
-        const __m256i far = CornerPairs(grid, found.corners[2] + pixel, found.corners[0] + pixel, kFarStep);
+        const std::uint64_t first = found.corners[pixel], second = found.corners[pixel + 1];
+        const __m256i near = _mm256_set_m128i(
+            _mm_unpacklo_epi16(EntryOf(grid, second & 0xFFFF), EntryOf(grid, (second >> 16) & 0xFFFF)),
+            _mm_unpacklo_epi16(EntryOf(grid, first & 0xFFFF), EntryOf(grid, (first >> 16) & 0xFFFF)));
+        const __m256i far = _mm256_set_m128i(
+            _mm_unpacklo_epi16(EntryOf(grid, (second >> 32) & 0xFFFF), EntryOf(grid, second >> 48)),
+            _mm_unpacklo_epi16(EntryOf(grid, (first >> 32) & 0xFFFF), EntryOf(grid, first >> 48)));
         const __m256i weights =
             _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&found.weights[pixel])));
         const __m256i sum =
