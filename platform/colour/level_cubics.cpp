@@ -19,10 +19,10 @@ bool FitLevelCubics(const std::function<double(double)>& level, LevelCubics& cub
         // The nodes' Vandermonde system by elimination (its pivots are far from 0).
         double system[kTerms][kTerms + 1];
         for (int node = 0; node < kTerms; ++node) {
-            const double t = 0.5 * std::cos((2 * node + 1) * kPi / (2 * kTerms));
+            const double m = 1.5 + 0.5 * std::cos((2 * node + 1) * kPi / (2 * kTerms));
             for (int power = 0; power < kTerms; ++power)
-                system[node][power] = std::pow(t, power);
-            system[node][kTerms] = level((1.5 + t) * scale);
+                system[node][power] = std::pow(m, power);
+            system[node][kTerms] = level(m * scale);
         }
         for (int pivot = 0; pivot < kTerms; ++pivot)
             for (int row = 0; row < kTerms; ++row) {
@@ -35,11 +35,11 @@ bool FitLevelCubics(const std::function<double(double)>& level, LevelCubics& cub
         for (int power = 0; power < kTerms; ++power)
             byPower[power][slot] = static_cast<float>(system[power][kTerms] / system[power][power]);
         for (int check = 0; check <= kChecks; ++check) {
-            const double t = -0.5 + static_cast<double>(check) / kChecks;
+            const double m = 1 + static_cast<double>(check) / kChecks;
             double fitted = 0;
             for (int power = kTerms - 1; power >= 0; --power)
-                fitted = fitted * t + byPower[power][slot];
-            if (!(std::abs(fitted - level((1.5 + t) * scale)) <= LevelCubics::kTolerance))
+                fitted = fitted * m + byPower[power][slot];
+            if (!(std::abs(fitted - level(m * scale)) <= LevelCubics::kTolerance))
                 return false;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A curve from linear light (0 .. 1) to levels as one cubic per octave, for the
-// AVX-512 matrix path: it computes a level where the others read a table, and finds
-// the coefficients by the float's exponent with a permute. Each cubic is in t = mantissa
-// - 1.5, coefficients from t^0 up, at the exponent's low 5 bits.
+// AVX-512 paths: they compute a level where the others read a table, and find the
+// coefficients by the float's exponent with a permute. Each cubic is in the mantissa
+// m (1 .. 2, as one instruction gives it), coefficients from m^0 up, at the
+// exponent's low 5 bits.
 #include <array>
 #include <functional>
 

@@ -5,6 +5,8 @@
 // that follows the transform's own tone response, so the grid is even in output terms
 // and near-black stays exact enough for a pure gamma curve on either side; or evenly,
 // for a source that is a table itself.
+#include "platform/colour/level_cubics.h"
+
 #include <lcms2.h>
 
 #include <array>
@@ -20,6 +22,10 @@ struct RgbLut {
     // kAxisShift, the fraction across it (0 .. 1 << kFractionBits) below.
     static constexpr int kAxisShift = 13;
     std::array<std::array<std::uint32_t, 256>, 3> axis{};
+    // The same split into bytes for the AVX-512 path's byte permutes: per channel,
+    // the offset's low and high byte, then the fraction's.
+    enum AxisByte { kOffsetLow, kOffsetHigh, kFractionLow, kFractionHigh };
+    std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> axisBytes{};
 
     // The grid holds outputs made near-linear (the sRGB curve undone, whatever the
     // display's): near a gamut's edge an encoded channel bends sharply towards 0,
@@ -37,6 +43,9 @@ struct RgbLut {
     static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);
     // Linear 0 .. 1 << kLinearBits back to levels.
     std::array<std::uint8_t, (1 << kLinearBits) + 1> encode{};
+    // The same curve as cubics, for the AVX-512 path: within a level of the table.
+    LevelCubics encodeCubics;
+    bool cubicsFit = false;
 };
 
 // How the grid's nodes lie along each input axis. A source profile's own table is even
@@ -52,7 +61,10 @@ void SampleRgbLut(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, RgbLut& lut);
 // RGB pixels (3 bytes each) in place, with the fastest path this processor has.
 void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 
-// The two paths on their own, for the tests: both give identical bytes.
+// The paths on their own, for the tests: the scalar and AVX2 ones give identical
+// bytes, the AVX-512 one (which computes the levels) is within a level of them.
 void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 // Only where HasColourAvx2().
 void ApplyRgbLutAvx2(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
+// Only where HasColourAvx512() and lut.cubicsFit.
+void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);

@@ -48,7 +48,9 @@ void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t coun
 
 void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
 {
-    if (HasColourAvx2())
+    if (lut.cubicsFit && HasColourAvx512())
+        ApplyRgbLutAvx512(lut, pixels, count);
+    else if (HasColourAvx2())
         ApplyRgbLutAvx2(lut, pixels, count);
     else
         ApplyRgbLutScalar(lut, pixels, count);

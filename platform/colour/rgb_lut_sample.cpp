@@ -84,8 +84,15 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
         const double position = shaped[level] * (kNodes - 1);
         const int cell = std::min(static_cast<int>(position), kNodes - 2);
         const auto fraction = static_cast<std::uint32_t>(std::lround((position - cell) * one));
-        for (int channel = 0; channel < 3; ++channel)
-            lut.axis[channel][level] = (cell * strides[channel]) << RgbLut::kAxisShift | std::min<std::uint32_t>(fraction, one);
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::uint32_t offset = cell * strides[channel], within = std::min<std::uint32_t>(fraction, one);
+            lut.axis[channel][level] = offset << RgbLut::kAxisShift | within;
+            auto& bytes = lut.axisBytes[channel];
+            bytes[RgbLut::kOffsetLow][level] = static_cast<std::uint8_t>(offset);
+            bytes[RgbLut::kOffsetHigh][level] = static_cast<std::uint8_t>(offset >> 8);
+            bytes[RgbLut::kFractionLow][level] = static_cast<std::uint8_t>(within);
+            bytes[RgbLut::kFractionHigh][level] = static_cast<std::uint8_t>(within >> 8);
+        }
     }
 
     const std::array<float, kNodes> inputs = NodeInputs(shaped);
@@ -110,4 +117,5 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
         }
     for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
         lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
+    lut.cubicsFit = FitLevelCubics([](double linear) { return 255 * Encoded(linear); }, lut.encodeCubics);
 }

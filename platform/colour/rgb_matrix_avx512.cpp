@@ -16,94 +16,14 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#include <immintrin.h>
-
-#define COLOUR_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+#include "platform/colour/level_cubics_avx512.h"
+#include "platform/colour/rgb_planes_avx512.h"
 
 namespace {
 
-constexpr int kBlock = 64;
-using ByteIndices = std::array<std::uint8_t, 64>;
-
-// Splitting a block's 192 bytes into channels: from the first two vectors by
-// index, then the bytes that lie in the third, under kFromThird.
-constexpr ByteIndices SplitFromFirstTwo(int channel)
-{
-    ByteIndices indices{};
-    for (int pixel = 0; pixel < kBlock; ++pixel)
-        if (const int at = pixel * 3 + channel; at < 128)
-            indices[pixel] = static_cast<std::uint8_t>(at);
-    return indices;
-}
-
-constexpr ByteIndices SplitFromThird(int channel)
-{
-    ByteIndices indices{};
-    for (int pixel = 0; pixel < kBlock; ++pixel)
-        if (const int at = pixel * 3 + channel; at >= 128)
-            indices[pixel] = static_cast<std::uint8_t>(at - 128);
-    return indices;
-}
-
-constexpr __mmask64 FromThird(int channel)
-{
-    __mmask64 mask = 0;
-    for (int pixel = 0; pixel < kBlock; ++pixel)
-        if (pixel * 3 + channel >= 128)
-            mask |= __mmask64{1} << pixel;
-    return mask;
-}
-
-// Joining channels into one of the block's three vectors: red and green by index (green
-// from 64 on), then blue under kBlue.
-constexpr ByteIndices JoinRedGreen(int third)
-{
-    ByteIndices indices{};
-    for (int byte = 0; byte < 64; ++byte) {
-        const int at = third * 64 + byte;
-        if (at % 3 < 2)
-            indices[byte] = static_cast<std::uint8_t>(at / 3 + (at % 3) * 64);
-    }
-    return indices;
-}
-
-constexpr ByteIndices JoinBlue(int third)
-{
-    ByteIndices indices{};
-    for (int byte = 0; byte < 64; ++byte)
-        indices[byte] = static_cast<std::uint8_t>((third * 64 + byte) / 3);
-    return indices;
-}
-
-constexpr __mmask64 Blue(int third)
-{
-    __mmask64 mask = 0;
-    for (int byte = 0; byte < 64; ++byte)
-        if ((third * 64 + byte) % 3 == 2)
-            mask |= __mmask64{1} << byte;
-    return mask;
-}
-
-constexpr ByteIndices kSplitFirst[3] = {SplitFromFirstTwo(0), SplitFromFirstTwo(1), SplitFromFirstTwo(2)};
-constexpr ByteIndices kSplitThird[3] = {SplitFromThird(0), SplitFromThird(1), SplitFromThird(2)};
-constexpr __mmask64 kFromThird[3] = {FromThird(0), FromThird(1), FromThird(2)};
-constexpr ByteIndices kJoinRedGreen[3] = {JoinRedGreen(0), JoinRedGreen(1), JoinRedGreen(2)};
-constexpr ByteIndices kJoinBlue[3] = {JoinBlue(0), JoinBlue(1), JoinBlue(2)};
-constexpr __mmask64 kBlue[3] = {Blue(0), Blue(1), Blue(2)};
-
-COLOUR_AVX512 inline __m512i Load(const void* bytes)
-{
-    return _mm512_loadu_si512(bytes);
-}
-
-// 64 levels' entries of a 256-byte table: two permutes over 128 bytes each, the
-// level's top bit choosing.
-COLOUR_AVX512 inline __m512i LookUp(const std::array<std::uint8_t, 256>& table, __m512i levels, __mmask64 upper)
-{
-    const __m512i low = _mm512_permutex2var_epi8(Load(&table[0]), levels, Load(&table[64]));
-    const __m512i high = _mm512_permutex2var_epi8(Load(&table[128]), levels, Load(&table[192]));
-    return _mm512_mask_blend_epi8(upper, low, high);
-}
+using rgb_planes::Load;
+using rgb_planes::LookUp;
+constexpr int kBlock = rgb_planes::kBlock;
 
 // 64 levels' linear light as four float vectors. The unpacks work within 128-bit
 // lanes, so vector q holds pixels 16k + 4q .. 16k + 4q + 3 in lane k; the packs at
@@ -122,28 +42,6 @@ COLOUR_AVX512 inline void LinearOf(const std::array<std::array<std::uint8_t, 256
     linear[3] = _mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23));
 }
 
-// Sixteen pixels' coefficients: the float's exponent picks among 32.
-COLOUR_AVX512 inline __m512 Coefficient(const std::array<float, 32>& byOctave, __m512i octave)
-{
-    return _mm512_permutex2var_ps(_mm512_loadu_ps(&byOctave[0]), octave, _mm512_loadu_ps(&byOctave[16]));
-}
-
-// Sixteen display levels, rounded (not clipped), from their linear light.
-COLOUR_AVX512 inline __m512i LevelsOf(const LevelCubics& cubics, __m512 linear)
-{
-    const __m512 kept =
-        _mm512_min_ps(_mm512_max_ps(linear, _mm512_set1_ps(LevelCubics::kDarkest)), _mm512_set1_ps(1.0f));
-    const __m512i bits = _mm512_castps_si512(kept);
-    const __m512i octave = _mm512_srli_epi32(bits, 23);
-    const __m512 mantissa = _mm512_castsi512_ps(
-        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)), _mm512_set1_epi32(0x3F800000)));
-    const __m512 t = _mm512_sub_ps(mantissa, _mm512_set1_ps(1.5f));
-    __m512 level = Coefficient(cubics.byPower[3], octave);
-    for (int power = 2; power >= 0; --power)
-        level = _mm512_fmadd_ps(level, t, Coefficient(cubics.byPower[power], octave));
-    return _mm512_cvtps_epi32(level);
-}
-
 // One block; `masks` limit the bytes read and written when it is a row's last.
 template <bool kWhole>
 COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p, const __mmask64 (&masks)[3])
@@ -153,10 +51,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p
         block[third] = kWhole ? Load(p + third * 64) : _mm512_maskz_loadu_epi8(masks[third], p + third * 64);
     __m512 linear[3][4];
     for (int channel = 0; channel < 3; ++channel) {
-        const __m512i levels = _mm512_mask_permutexvar_epi8(
-            _mm512_permutex2var_epi8(block[0], Load(kSplitFirst[channel].data()), block[1]), kFromThird[channel],
-            Load(kSplitThird[channel].data()), block[2]);
-        LinearOf(transform.linearBytes[channel], levels, linear[channel]);
+        LinearOf(transform.linearBytes[channel], rgb_planes::Split(block, channel), linear[channel]);
     }
     __m512i out[3];
     for (int channel = 0; channel < 3; ++channel) {
@@ -168,16 +63,14 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p
             const __m512 sum = _mm512_fmadd_ps(
                 blue, linear[2][quarter],
                 _mm512_fmadd_ps(green, linear[1][quarter], _mm512_mul_ps(red, linear[0][quarter])));
-            levels[quarter] = LevelsOf(transform.levelCubics[channel], sum);
+            levels[quarter] = level_cubics::LevelsOf(transform.levelCubics[channel], sum);
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
         out[channel] = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
                                            _mm512_packus_epi32(levels[2], levels[3]));
     }
     for (int third = 0; third < 3; ++third) {
-        const __m512i joined = _mm512_mask_permutexvar_epi8(
-            _mm512_permutex2var_epi8(out[0], Load(kJoinRedGreen[third].data()), out[1]), kBlue[third],
-            Load(kJoinBlue[third].data()), out[2]);
+        const __m512i joined = rgb_planes::Join(out, third);
         if (kWhole)
             _mm512_storeu_si512(p + third * 64, joined);
         else

@@ -231,6 +231,25 @@ private slots:
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx2);
     }
 
+    // The AVX-512 table path finds its cells and tetrahedra in other lanes and sums as
+    // the others do, then computes each level where they read it: a sum near the
+    // middle between two levels may round the other way. A row's last partial block
+    // too, and nothing written past it.
+    void avx512TableWithinALevelOfScalar()
+    {
+        if (!HasColourAvx512())
+            QSKIP("no AVX-512 here");
+        const LcmsPair table(icc_fixtures::RgbTable(), AdobeBytes());
+        QVERIFY(table.floats);
+        RgbLut lut;
+        SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
+        QVERIFY(lut.cubicsFit);
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+        const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
+        SampleRgbLut(matrices.floats, RgbLutNodes::FollowResponse, lut);
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+    }
+
     void avx512MatrixWithinALevelOfScalar_data()
     {
         QTest::addColumn<Bytes>("source");
