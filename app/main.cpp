@@ -49,10 +49,9 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ApplicationIcon());
     DecidePixelFormatFromScreen();
 
-    TfrmMain window;
+    TfrmMain window(TfrmMain::Showing::WhileBuilt);
     frmMain = &window;
     ApplyCommandLineViews(window, line);
-    window.show();
     QTimer::singleShot(0, &window, Guarded([&window, &line] {
         if (!line.paths.empty())
             OpenFromCommandLine(window, line.paths);

@@ -59,20 +59,35 @@ Widget* named(Widget* widget, const char* name)
     return widget;
 }
 
+// A widget made inside a shown one starts hidden, where one made before its
+// parent was shown shows with it: the former are shown as the latter would be,
+// those hidden on purpose left as they are.
+void ShowAsIfBuiltBeforeShown(QWidget& window)
+{
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (!widget->isWindow() && widget->testAttribute(Qt::WA_WState_Hidden)
+            && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain()
+TfrmMain::TfrmMain(Showing showing)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orlavo"));
     setFont(DesignedFont());
-    // Asked first, answered while the window is built.
+    // Asked first, answered by the time the window is placed.
     frameQuestion_ = std::make_unique<FrameExtentsQuestion>(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     client_ = new TFormClient(this);
     layout->addWidget(client_);
+    resize(kDesignedSize);
+    // Mapped and placed now, the window manager frames it while the rest is built.
+    if (showing == Showing::WhileBuilt)
+        show();
 
     buildToolBar();
     buildPictureArea();
@@ -95,7 +110,6 @@ TfrmMain::TfrmMain()
     connect(client_, &TFormClient::CanvasResized, this, &TfrmMain::layoutCanvas);
     connect(ScrollBox1, &TScrollBox::Resized, this, &TfrmMain::updateScrollRange);
     updateScrollRange();
-    resize(kDesignedSize);
     DescribeForAssistiveTechnology(*this);
     Views = new ViewModes(PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
     Information = new PictureInformation(*Views, PictureWindow{this, Image1, ScrollBox1, client_, workspace_});
@@ -129,6 +143,11 @@ TfrmMain::TfrmMain()
     InstallStepButtons(*this);
 
     Guarded([this] { FormCreate(); })();
+    built_ = true;
+    if (showing == Showing::WhileBuilt) {
+        ShowAsIfBuiltBeforeShown(*this);
+        focusDelayBox();
+    }
 }
 
 TfrmMain::~TfrmMain()
@@ -248,9 +267,16 @@ void TfrmMain::showEvent(QShowEvent* event)
         placeOnDesktop();
         // Area the window system uncovers shows the face colour until it is painted.
         FillExposedAreasWith(*this, palette().color(QPalette::Window));
-        SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
-        SpinEdit1->selectAll();
+        // Shown while being built, the box gets the focus once it is there.
+        if (built_)
+            focusDelayBox();
     }
+}
+
+void TfrmMain::focusDelayBox()
+{
+    SpinEdit1->setFocus(Qt::ActiveWindowFocusReason);
+    SpinEdit1->selectAll();
 }
 
 void TfrmMain::placeOnDesktop()

@@ -35,7 +35,11 @@ class TfrmMain : public QWidget, public SlideshowWindow {
 public:
     static constexpr QSize kDesignedSize{546, 397};
 
-    TfrmMain();
+    // Shown by whoever makes it once it is built, or, at the program's start, shown
+    // first and built while the window manager frames it: the first paint comes
+    // from the event loop, so it draws the whole window either way.
+    enum class Showing { WhenBuilt, WhileBuilt };
+    explicit TfrmMain(Showing showing = Showing::WhenBuilt);
     ~TfrmMain() override;
 
     // Components, in the order the class declares them.
@@ -111,6 +115,7 @@ private:
     void layoutCanvas(QSize canvas);
     void updateScrollRange();
     void placeOnDesktop();
+    void focusDelayBox();
 
     TFormClient* client_;
     QFrame* workspace_;
@@ -123,6 +128,7 @@ private:
     // made ready ahead.
     PictureDocument::Subscription shownDecoded_;
     bool placed_ = false;
+    bool built_ = false;
 };
 
 extern TfrmMain* frmMain;

@@ -117,6 +117,41 @@ private slots:
         QVERIFY(!window->Client()->verticalScrollBar()->isVisible());
     }
 
+    // The program's own start shows the window before building its inside: once
+    // built, it is the window a test makes and shows, widget for widget, with the
+    // focus in the delay box and its text selected.
+    void windowShownWhileBuiltIsTheSameWindow()
+    {
+        const auto describe = [](QWidget& top) {
+            QStringList widgets{QStringLiteral("window %1 %2x%3")
+                                    .arg(top.isVisible())
+                                    .arg(top.frameGeometry().width())
+                                    .arg(top.frameGeometry().height())};
+            // Where a hidden widget would be is worked out when it shows.
+            for (const QWidget* widget : top.findChildren<QWidget*>())
+                if (!widget->isWindow())
+                    widgets << QString::fromLatin1(widget->metaObject()->className()) + ' ' + widget->objectName()
+                            + (widget->isVisibleTo(&top) ? QStringLiteral(" shown at %1,%2 %3x%4")
+                                                               .arg(widget->x())
+                                                               .arg(widget->y())
+                                                               .arg(widget->width())
+                                                               .arg(widget->height())
+                                                         : QStringLiteral(" hidden"));
+            return widgets;
+        };
+        const QStringList expected = describe(*window);
+        window.reset();
+        window = std::make_unique<TfrmMain>(TfrmMain::Showing::WhileBuilt);
+        frmMain = window.get();
+        QVERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(describe(*window), expected);
+        QCOMPARE(window->frameGeometry().topLeft(),
+                 PlaceWindow(QGuiApplication::primaryScreen()->virtualGeometry().size(), TfrmMain::kDesignedSize));
+        QCOMPARE(QApplication::focusWidget(), window->SpinEdit1);
+        QCOMPARE(window->SpinEdit1->selectedText(), QStringLiteral("1"));
+    }
+
     void toolbarItems_data()
     {
         QTest::addColumn<QString>("name");
