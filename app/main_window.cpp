@@ -130,8 +130,7 @@ TfrmMain::TfrmMain(Showing showing)
     // is set, so a change to its file is heard.
     using State = PictureDocument::State;
     shownDecoded_ = Image1->Picture().Observe({[this](State from, State to) {
-        // The end of a decoding: a picture with nothing to decode has none.
-        if (from != State::Decoding || (to != State::Complete && to != State::Failed))
+        if (!PictureDocument::EndsDecoding(from, to))
             return;
         follower_->ShownDecoded();
         nextPicture_->ShownDecoded();

@@ -49,7 +49,7 @@ ViewModes::ViewModes(const PictureWindow& window)
     };
     using State = PictureDocument::State;
     const auto ended = [follow](State from, State to) {
-        if (from == State::Decoding && (to == State::Complete || to == State::Failed))
+        if (PictureDocument::EndsDecoding(from, to))
             follow();
     };
     pictureNews_ = window.image->Picture().Observe({ended, [follow](const QRect&) { follow(); }});

@@ -25,7 +25,7 @@ void TImage::Entered(State from, State to)
         reported_ = picture_.Loads();
         ReportLater(picture_.Failure());
     }
-    if (from == State::Decoding && (to == State::Complete || to == State::Failed))
+    if (PictureDocument::EndsDecoding(from, to))
         DecodingEnded();
 }
 

@@ -20,6 +20,12 @@ public:
     // Decoding: a decoding is under way. Complete: nothing more to decode (also a
     // picture that decodes nothing). Failed: its decoding failed, or could not start.
     enum class State { Empty, Loading, Decoding, Complete, Failed };
+    // Whether entering `to` from `from` is a decoding's end (a picture with nothing
+    // to decode has none).
+    static bool EndsDecoding(State from, State to)
+    {
+        return from == State::Decoding && (to == State::Complete || to == State::Failed);
+    }
 
     struct Observer {
         // The document entered `to` from `from`. Every new picture enters Loading,
