@@ -16,8 +16,8 @@ class TJPEGImage;
 enum class Enlarged { Smooth, Sharp };
 
 // Painter, target and exposed in screen pixels; a picture that is no JPEG draws
-// nothing. True when what was drawn is the
-// picture as it will stay (nothing to draw counts too).
+// nothing. True when what was drawn is the picture as it will stay (nothing to
+// draw counts too).
 bool DrawShownPicture(QPainter& painter, TJPEGImage* jpeg, ShownBitmap& bitmap, const QRect& target, int orientation,
                       const QRect& exposed, Enlarged enlarged = Enlarged::Smooth);
 
