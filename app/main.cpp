@@ -3,7 +3,7 @@
 #include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/open_from_command_line.h"
-#include "platform/controls/artwork.h"
+#include "app/window_icon.h"
 #include "platform/decoding/pixel_format.h"
 
 #include <QApplication>
@@ -46,11 +46,11 @@ int main(int argc, char** argv)
     }
     // Lets desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orlavo.Orlavo"));
-    QApplication::setWindowIcon(ApplicationIcon());
     DecidePixelFormatFromScreen();
 
     TfrmMain window(TfrmMain::Showing::WhileBuilt);
     frmMain = &window;
+    GiveApplicationIconAfterFirstFrame(window);
     ApplyCommandLineViews(window, line);
     QTimer::singleShot(0, &window, Guarded([&window, &line] {
         if (!line.paths.empty())

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QtMath>
 
 #include <new>
@@ -13,7 +14,13 @@
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    picture_.DecodeInBackground();
+    // A window shown but not on the screen yet (or minimised) paints nothing until
+    // it is: a thread gets a head start on even a small picture. One not shown is
+    // drawn when asked.
+    picture_.DecodeInBackground([this] {
+        const QWidget* owner = window();
+        return !owner->isVisible() || (owner->windowHandle() && owner->windowHandle()->isExposed());
+    });
     observed_ = picture_.Observe({[this](State from, State to) { Entered(from, to); },
                                   [this](const QRect& pixels) { UpdatePixels(pixels); }});
 }

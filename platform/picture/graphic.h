@@ -23,6 +23,10 @@ struct GraphicEvents {
     std::function<void()> started = {};
     // Work ahead of need: decode at the lowest priority.
     bool idle = false;
+    // Whether a draw follows soon (the picture's window is on the screen; none:
+    // always): a picture certain to decode within a frame decodes then, where a
+    // thread would only delay it. Otherwise a thread gets a head start on it.
+    std::function<bool()> drawnSoon = {};
 };
 
 class TGraphic {

@@ -240,11 +240,18 @@ void TJPEGImage::NewDecoding()
     };
     news.ended = [this] { DecodingEnded(); };
     using Where = JpegDecoding::Where;
-    const Where where = events_.idle ? Where::Idle : DecodesWithinAFrame() ? Where::AtOnce : Where::Background;
+    const Where where = events_.idle                           ? Where::Idle
+                        : DecodesWithinAFrame() && DrawnSoon() ? Where::AtOnce
+                                                               : Where::Background;
     if (!decoding_->Start(std::move(news), where))
         NoteFailure(decoding_->Failure());
     else if (events_.started)
         events_.started();
+}
+
+bool TJPEGImage::DrawnSoon() const
+{
+    return !events_.drawnSoon || events_.drawnSoon();
 }
 
 void TJPEGImage::DecodingEnded()

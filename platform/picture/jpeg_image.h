@@ -103,6 +103,7 @@ public:
 private:
     void NewDecoding();
     void DecodeAgain();
+    bool DrawnSoon() const;
     void DecodingEnded();
     void NoteFailure(const std::string& message);
     bool HasPixels() const { return data_ && !data_->empty(); }

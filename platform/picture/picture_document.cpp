@@ -123,6 +123,7 @@ GraphicEvents PictureDocument::Events()
     events.failed = [this](const std::string& message) { failed(message); };
     events.ended = [this] { enter(Settled()); };
     events.started = [this] { enter(State::Decoding, true); };
+    events.drawnSoon = drawnSoon_;
     return events;
 }
 

@@ -94,8 +94,13 @@ public:
     // where it took the place (and the address) of an old one.
     unsigned Loads() const { return loads_; }
 
-    // Every picture loaded from now on decodes in the background, its news announced.
-    void DecodeInBackground() { background_ = true; }
+    // Every picture loaded from now on decodes in the background, its news announced;
+    // drawnSoon tells whether a draw of it follows soon (see GraphicEvents).
+    void DecodeInBackground(std::function<bool()> drawnSoon = {})
+    {
+        background_ = true;
+        drawnSoon_ = std::move(drawnSoon);
+    }
     // Pictures loaded from now on decode at eighths/8 of their size.
     void SetLoadScale(int eighths) { loadScale_ = eighths; }
 
@@ -119,6 +124,7 @@ private:
     std::string failure_;
     State state_ = State::Empty;
     bool background_ = false;
+    std::function<bool()> drawnSoon_;
     int loadScale_ = 8;
     unsigned loads_ = 0;
     std::shared_ptr<Subscription::Entries> observers_;

@@ -78,6 +78,7 @@ private slots:
     void aChangeOfScaleIsOneNewDecoding();
     void aSmallPictureDecodesAtOnceInTwoParts_data();
     void aSmallPictureDecodesAtOnceInTwoParts();
+    void aSmallPictureInAWindowNotOnTheScreenYetDecodesOnAThread();
     void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce_data();
     void onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce();
     void aFailedPictureIsBlackBelowItsRowsInMemoryUsedBefore_data();
@@ -356,6 +357,34 @@ void BackgroundDecodingTest::aSmallPictureDecodesAtOnceInTwoParts()
     }
     QTRY_COMPARE(reports, failure.isEmpty() ? QStringList() : QStringList{failure});
     QCOMPARE(BackgroundThreadCount(), 0);
+}
+
+// Shown, a window paints nothing until it is on the screen: its rows come from a
+// thread meanwhile, without a paint or a turn of the event loop.
+void BackgroundDecodingTest::aSmallPictureInAWindowNotOnTheScreenYetDecodesOnAThread()
+{
+    const Bytes data = MakeJpeg({800, 600});
+    TImage control;
+    control.resize(300, 200);
+    control.show();
+    QVERIFY(!control.windowHandle()->isExposed());
+    control.Picture().LoadFromFile(dir_.Write("small.jpg", data));
+    const TJPEGImage& shown = ShownJpeg(control);
+    QVERIFY(shown.DecodesWithinAFrame());
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown.IsDecoded() && shown.RowsDecoded() < shown.Height() && waited.elapsed() < 60000)
+        std::this_thread::yield();
+    QCOMPARE(shown.RowsDecoded(), shown.Height());
+    QTRY_VERIFY(shown.IsDecoded());
+    QCOMPARE(QString::fromStdString(shown.DecodeFailure()), QString());
+    const QImage& bitmap = shown.Bitmap();
+    const ReferenceDecode reference = DecodeWithLibjpeg(data, bitmap.format() == QImage::Format_Indexed8);
+    const int rowBytes = reference.width * reference.components;
+    for (int y = 0; y < reference.height; ++y)
+        QVERIFY2(std::memcmp(bitmap.constScanLine(y), reference.pixels.data() + y * rowBytes, rowBytes) == 0,
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    QTRY_COMPARE(BackgroundThreadCount(), 0);
 }
 
 void BackgroundDecodingTest::onlyPicturesCertainToDecodeWithinAFrameDecodeAtOnce_data()
