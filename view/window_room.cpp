@@ -42,13 +42,10 @@ QRect WindowRoom::ShownArea() const
 
 void WindowRoom::SizeArea(const ViewGeometry& geometry)
 {
-    const QSize box = geometry.BoxSize();
-    const QSize extent = geometry.BoxExtent();
-    TScrollBox& area = *window_.area;
-    if (extent.width() != area.width())
-        area.SetWidth(box.width());
-    if (extent.height() != area.height())
-        area.SetHeight(box.height());
+    // Both sides at once: placed as the new box is, the area keeping one side of
+    // its old size could reach past the room and bring scroll bars for a moment.
+    if (geometry.BoxExtent() != window_.area->size())
+        window_.area->SetSize(geometry.BoxSize());
 }
 
 void WindowRoom::MoveArea(QPoint offset)
