@@ -40,6 +40,13 @@ QRect WindowRoom::ShownArea() const
     return shown.isEmpty() ? viewport->rect() : shown;
 }
 
+bool WindowRoom::AreaGrowsTo(const ViewGeometry& geometry) const
+{
+    const QSize extent = geometry.BoxExtent();
+    const QSize area = window_.area->size();
+    return extent != area && extent.width() >= area.width() && extent.height() >= area.height();
+}
+
 void WindowRoom::SizeArea(const ViewGeometry& geometry)
 {
     // Both sides at once: placed as the new box is, the area keeping one side of

@@ -7,7 +7,7 @@
 // the coarser picture shown meanwhile, dragging a picture larger than the area,
 // the scroll bars and wheel as before, the factor shown briefly and in the menu,
 // fitted and smaller pictures in the middle of the area, no scroll bar for a moment
-// in a step within the room, and the slideshow still waiting for its pictures.
+// in steps within the room, and the slideshow still waiting for its pictures.
 #include "app/main_window.h"
 #include "app/slide_pacing.h"
 #include "view/picture_context_menu.h"
@@ -332,11 +332,12 @@ private slots:
         QCOMPARE(window->ScrollBox1->geometry(), QRect(0, 24, 100, 80));
     }
 
-    // A step between two areas that fit the room brings no scroll bar, not even
+    // Steps between two areas that fit the room bring no scroll bar, not even
     // for a moment: one coming and going repaints the whole window.
-    void aStepWithinTheRoomBringsNoScrollBar()
+    void stepsWithinTheRoomBringNoScrollBar()
     {
-        // Fits at 100 %; placed where it goes at 66.7 %, its old height would not.
+        // Fits at 100 %; placed where it goes at 66.7 %, its height at 100 % would
+        // not, nor the other way round.
         show("tall.jpg", MakeJpeg({.width = 200, .height = room().height() * 9 / 10}));
         QVERIFY(!scrollBarsShown());
         ShowCount bars;
@@ -344,6 +345,9 @@ private slots:
         client().verticalScrollBar()->installEventFilter(&bars);
         press(Qt::Key_Minus);
         QCOMPARE(views().ZoomFactor(), 2.0 / 3);
+        QCOMPARE(bars.shown, 0);
+        press(Qt::Key_Plus);
+        QCOMPARE(views().ZoomFactor(), 1.0);
         QCOMPARE(bars.shown, 0);
         QVERIFY(!scrollBarsShown());
     }
