@@ -276,7 +276,12 @@ void ViewModes::layOut()
         picture->SetDecodeScale(needed);
     }
     showPictureInViews(false);
-    room_.SizeArea(windowGeometry());
+    // Never past the room for a moment, where scroll bars would come and go and
+    // repaint the whole window: a growing area goes to its new place first.
+    const ViewGeometry geometry = windowGeometry();
+    if (room_.AreaGrowsTo(geometry))
+        place();
+    room_.SizeArea(geometry);
     place();
     emit DrawingChanged();
 }

@@ -40,15 +40,19 @@ QRect WindowRoom::ShownArea() const
     return shown.isEmpty() ? viewport->rect() : shown;
 }
 
+bool WindowRoom::AreaGrowsTo(const ViewGeometry& geometry) const
+{
+    const QSize extent = geometry.BoxExtent();
+    const QSize area = window_.area->size();
+    return extent != area && extent.width() >= area.width() && extent.height() >= area.height();
+}
+
 void WindowRoom::SizeArea(const ViewGeometry& geometry)
 {
-    const QSize box = geometry.BoxSize();
-    const QSize extent = geometry.BoxExtent();
-    TScrollBox& area = *window_.area;
-    if (extent.width() != area.width())
-        area.SetWidth(box.width());
-    if (extent.height() != area.height())
-        area.SetHeight(box.height());
+    // Both sides at once: placed as the new box is, the area keeping one side of
+    // its old size could reach past the room and bring scroll bars for a moment.
+    if (geometry.BoxExtent() != window_.area->size())
+        window_.area->SetSize(geometry.BoxSize());
 }
 
 void WindowRoom::MoveArea(QPoint offset)

@@ -20,6 +20,9 @@ public:
     // What shows of the picture area, in the client's viewport's coordinates.
     QRect ShownArea() const;
 
+    // Whether `geometry`'s box is larger than the picture area on a side and
+    // smaller on none.
+    bool AreaGrowsTo(const ViewGeometry& geometry) const;
     // The picture area takes `geometry`'s box.
     void SizeArea(const ViewGeometry& geometry);
     // The picture area at its designed place, moved by `offset`.

@@ -25,6 +25,12 @@ void TScrollBox::SetHeight(int pixels)
     sizeChanged();
 }
 
+void TScrollBox::SetSize(QSize pixels)
+{
+    resize(toLayoutUnits(pixels.width()), toLayoutUnits(pixels.height()));
+    sizeChanged();
+}
+
 int TScrollBox::toLayoutUnits(int pixels) const
 {
     return static_cast<int>(std::ceil(pixels / devicePixelRatioF()));

@@ -10,6 +10,9 @@ public:
     // one on a scaled screen too; its child follows as the inside, never below 0 x 0.
     void SetWidth(int pixels);
     void SetHeight(int pixels);
+    // Both sides in one step: no half-set size for the window's scroll range to
+    // follow for a moment.
+    void SetSize(QSize pixels);
     void SetClient(QWidget* client);
     // Moves the box (its parent's coordinates); the window's scroll range follows.
     void MoveTo(QPoint position);

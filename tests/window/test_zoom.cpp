@@ -6,8 +6,8 @@
 // step drawn at once from the bitmap decoded already and a finer decoding with
 // the coarser picture shown meanwhile, dragging a picture larger than the area,
 // the scroll bars and wheel as before, the factor shown briefly and in the menu,
-// fitted and smaller pictures in the middle of the area, and the slideshow still
-// waiting for its pictures.
+// fitted and smaller pictures in the middle of the area, no scroll bar for a moment
+// in steps within the room, and the slideshow still waiting for its pictures.
 #include "app/main_window.h"
 #include "app/slide_pacing.h"
 #include "view/picture_context_menu.h"
@@ -36,6 +36,16 @@
 namespace {
 
 constexpr QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
+
+// Counts the times the widgets it watches are shown.
+struct ShowCount : QObject {
+    int shown = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        shown += event->type() == QEvent::Show;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -320,6 +330,26 @@ private slots:
         // Actual size puts it back at the top-left corner, as always.
         press(Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(window->ScrollBox1->geometry(), QRect(0, 24, 100, 80));
+    }
+
+    // Steps between two areas that fit the room bring no scroll bar, not even
+    // for a moment: one coming and going repaints the whole window.
+    void stepsWithinTheRoomBringNoScrollBar()
+    {
+        // Fits at 100 %; placed where it goes at 66.7 %, its height at 100 % would
+        // not, nor the other way round.
+        show("tall.jpg", MakeJpeg({.width = 200, .height = room().height() * 9 / 10}));
+        QVERIFY(!scrollBarsShown());
+        ShowCount bars;
+        client().horizontalScrollBar()->installEventFilter(&bars);
+        client().verticalScrollBar()->installEventFilter(&bars);
+        press(Qt::Key_Minus);
+        QCOMPARE(views().ZoomFactor(), 2.0 / 3);
+        QCOMPARE(bars.shown, 0);
+        press(Qt::Key_Plus);
+        QCOMPARE(views().ZoomFactor(), 1.0);
+        QCOMPARE(bars.shown, 0);
+        QVERIFY(!scrollBarsShown());
     }
 
     // Below 100 % the picture is scaled smoothly, and a picture shown in that view
