@@ -11,6 +11,7 @@
 #include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/decode_job.h"
 #include "platform/decoding/decode_memory.h"
+#include "platform/decoding/row_colours.h"
 #include "tests/support/icc_fixtures.h"
 
 #include <climits>
@@ -70,8 +71,9 @@ std::shared_ptr<const FileBytes> InMemory(const Bytes& jpeg)
 // bitmap memory, which is what a display does.
 double DecodeMilliseconds(const Case& picture, int width, int height, int rows)
 {
-    const DecodeTarget target{AllocateBitmapMemory(width, height, QImage::Format_RGB888), width, height,
-                              BitmapBytesPerLine(width, QImage::Format_RGB888)};
+    const DecodeTarget target{
+        AllocateBitmapMemory(width, height, QImage::Format_RGB888, BitmapRowStart(picture.settings)), width, height,
+        BitmapBytesPerLine(width, QImage::Format_RGB888)};
     DecodeJob job(picture.bytes, picture.settings, target, std::uint64_t{1} << 30);
     // As the window's first paint asks.
     job.LookAt(0, kVisibleColumns, kVisibleRows);

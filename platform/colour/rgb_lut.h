@@ -38,6 +38,14 @@ struct RgbLut {
     // kGrid^3 outputs, red-major: red, green, blue and a 0, 8 bytes an entry.
     using Entry = std::array<std::int16_t, 4>;
     std::vector<Entry> grid;
+    // For the AVX-512 path: each cell's eight corners in one cache line, by channel
+    // (red, green, blue, then zeros), each channel's corners in the order 4 * red +
+    // 2 * green + blue of their steps from the cell's base node, at that node's index,
+    // so a pixel's corners come in one load. Filled where that path runs.
+    struct alignas(64) Cell {
+        std::array<std::int16_t, 32> values;
+    };
+    std::vector<Cell> cells;
     // Added to each interpolated sum before its shift by kFractionBits: the offset
     // given back, and half a unit to round.
     static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);

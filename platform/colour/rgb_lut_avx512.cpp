@@ -1,9 +1,10 @@
 // Applying the lookup table 64 pixels at a time with AVX-512, chosen at run time: the
 // channels split by byte permutes, the axes' offsets and fractions looked up a byte at
-// a time, cells and tetrahedra found in 16-bit lanes, 32 pixels a vector; then, as in
-// the AVX2 path, each pixel's four grid entries weighed in one 128-bit half, two
-// pixels a vector, the same integer sums as the scalar path; their levels computed
-// four pixels a vector by the encoding's cubics, not read one by one from its table.
+// a time, cells and tetrahedra found in 16-bit lanes, 32 pixels a vector; then each
+// pixel's cell read in one load and weighed by one multiply-add, the weights of the
+// four corners off its tetrahedron zero, the same integer sums as the scalar path;
+// their levels computed four pixels a vector by the encoding's cubics, not read one
+// by one from its table.
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_processor.h"
 
@@ -17,6 +18,8 @@
 #endif
 #include "platform/colour/level_cubics_avx512.h"
 #include "platform/colour/rgb_planes_avx512.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -34,64 +37,69 @@ constexpr std::array<std::uint8_t, 64> Widen(int from)
     return indices;
 }
 
-// Interleaving two vectors' 16-bit lanes in order: lanes `from` .. `from` + 15 of
-// each, a's below b's.
-constexpr std::array<std::uint16_t, 32> Interleave16(int from)
+// Interleaving two vectors' lanes in order, a's below b's: `Lanes` of the 64 bytes,
+// `from` .. `from` + Lanes / 2 - 1 of each.
+template <typename Lane, int Lanes>
+constexpr std::array<Lane, Lanes> Interleave(int from)
 {
-    std::array<std::uint16_t, 32> indices{};
-    for (int lane = 0; lane < 16; ++lane) {
-        indices[lane * 2] = static_cast<std::uint16_t>(from + lane);
-        indices[lane * 2 + 1] = static_cast<std::uint16_t>(32 + from + lane);
-    }
-    return indices;
-}
-
-// The same for 32-bit lanes, `from` .. `from` + 7.
-constexpr std::array<std::uint32_t, 16> Interleave32(int from)
-{
-    std::array<std::uint32_t, 16> indices{};
-    for (int lane = 0; lane < 8; ++lane) {
-        indices[lane * 2] = static_cast<std::uint32_t>(from + lane);
-        indices[lane * 2 + 1] = static_cast<std::uint32_t>(16 + from + lane);
+    std::array<Lane, Lanes> indices{};
+    for (int lane = 0; lane < Lanes / 2; ++lane) {
+        indices[lane * 2] = static_cast<Lane>(from + lane);
+        indices[lane * 2 + 1] = static_cast<Lane>(Lanes + from + lane);
     }
     return indices;
 }
 
 constexpr std::array<std::uint8_t, 64> kWiden[2] = {Widen(0), Widen(32)};
-constexpr std::array<std::uint16_t, 32> kInterleave16[2] = {Interleave16(0), Interleave16(16)};
-constexpr std::array<std::uint32_t, 16> kInterleave32[2] = {Interleave32(0), Interleave32(8)};
+constexpr std::array<std::uint16_t, 32> kInterleave16[2] = {Interleave<std::uint16_t, 32>(0),
+                                                            Interleave<std::uint16_t, 32>(16)};
+constexpr std::array<std::uint32_t, 16> kInterleave32[2] = {Interleave<std::uint32_t, 16>(0),
+                                                            Interleave<std::uint32_t, 16>(8)};
+constexpr std::array<std::uint64_t, 8> kInterleave64[2] = {Interleave<std::uint64_t, 8>(0),
+                                                           Interleave<std::uint64_t, 8>(4)};
 
-// Sixteen pixels' levels, as 64 bytes of four a pixel (pixel 4j + k at byte 16k + 4j
-// of the packs), back to three a pixel in order.
-constexpr std::array<std::uint8_t, 64> Compact()
+// Levels packed sixteen pixels a vector by channel (pixel i's channel c at byte
+// 16c + i), as the block's bytes: `third` of the block's three vectors from packs
+// `third` and `third` + 1 for a whole block; for one pack alone (`third` -1), its 48
+// bytes in order.
+constexpr std::array<std::uint8_t, 64> Join(int third)
 {
     std::array<std::uint8_t, 64> indices{};
-    for (int pixel = 0; pixel < 16; ++pixel)
-        for (int channel = 0; channel < 3; ++channel)
-            indices[pixel * 3 + channel] = static_cast<std::uint8_t>(16 * (pixel % 4) + 4 * (pixel / 4) + channel);
+    for (int byte = 0; byte < (third < 0 ? 48 : 64); ++byte) {
+        const int at = (third < 0 ? 0 : third * 64) + byte, pixel = at / 3;
+        const int pack = third < 0 ? 0 : pixel / 16 - third;
+        indices[byte] = static_cast<std::uint8_t>(pack * 64 + 16 * (at % 3) + pixel % 16);
+    }
     return indices;
 }
 
-constexpr std::array<std::uint8_t, 64> kCompact = Compact();
+constexpr std::array<std::uint8_t, 64> kJoin[3] = {Join(0), Join(1), Join(2)};
+constexpr std::array<std::uint8_t, 64> kCompact = Join(-1);
 
-// A block's tetrahedra, by pixel, each one's four 16-bit values in one 64-bit load.
+// A block's cells and tetrahedra, by pixel.
 struct Tetrahedra {
-    // The four corners' grid entries, from the base corner up.
-    alignas(64) std::uint64_t corners[kBlock];
-    // w0 | w1 << 16 in the low half, w2 | w3 << 16 in the high.
-    alignas(64) std::uint64_t weights[kBlock];
+    // The cell's byte offset in lut.cells.
+    alignas(64) std::uint32_t cells[kBlock];
+    // The weights of its corners in the cell's order.
+    alignas(64) std::uint16_t weights[kBlock][8];
 };
 
-// Four vectors of 32 pixels' 16-bit values stored as 64 bits a pixel, from `to` on.
-COLOUR_AVX512 inline void StoreQuads(std::uint64_t* to, const __m512i (&values)[4])
+// Eight vectors of 32 pixels' 16-bit values stored as eight in a row a pixel.
+COLOUR_AVX512 inline void StoreEights(std::uint16_t (*to)[8], const __m512i (&values)[8])
 {
     for (int half = 0; half < 2; ++half) {
         const __m512i order16 = rgb_planes::Load(kInterleave16[half].data());
-        const __m512i low = _mm512_permutex2var_epi16(values[0], order16, values[1]);
-        const __m512i high = _mm512_permutex2var_epi16(values[2], order16, values[3]);
-        for (int quarter = 0; quarter < 2; ++quarter)
-            _mm512_store_si512(to + half * 16 + quarter * 8,
-                               _mm512_permutex2var_epi32(low, rgb_planes::Load(kInterleave32[quarter].data()), high));
+        __m512i pairs[4];
+        for (int pair = 0; pair < 4; ++pair)
+            pairs[pair] = _mm512_permutex2var_epi16(values[pair * 2], order16, values[pair * 2 + 1]);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const __m512i order32 = rgb_planes::Load(kInterleave32[quarter].data());
+            const __m512i low = _mm512_permutex2var_epi32(pairs[0], order32, pairs[1]);
+            const __m512i high = _mm512_permutex2var_epi32(pairs[2], order32, pairs[3]);
+            for (int eighth = 0; eighth < 2; ++eighth)
+                _mm512_store_si512(to[half * 16 + quarter * 8 + eighth * 4],
+                                   _mm512_permutex2var_epi64(low, rgb_planes::Load(kInterleave64[eighth].data()), high));
+        }
     }
 }
 
@@ -114,38 +122,41 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
             fractions[channel][half] = _mm512_permutex2var_epi8(fractionLow, widen, fractionHigh);
         }
     }
-    constexpr int sR = RgbLut::kGrid * RgbLut::kGrid, sG = RgbLut::kGrid, sB = 1;
-    const __m512i stepR = _mm512_set1_epi16(sR), stepG = _mm512_set1_epi16(sG), stepB = _mm512_set1_epi16(sB);
-    const __m512i stepAll = _mm512_set1_epi16(sR + sG + sB), one = _mm512_set1_epi16(1 << RgbLut::kFractionBits);
+    const __m512i one = _mm512_set1_epi16(1 << RgbLut::kFractionBits);
+    constexpr int kCellShift = 6;  // 64 bytes a cell
+    static_assert(sizeof(RgbLut::Cell) == 1 << kCellShift);
     for (int half = 0; half < 2; ++half) {
-        // The largest offset and step sum to less than 1 << 16.
+        // The largest offset sums to less than 1 << 16.
         const __m512i base =
             _mm512_add_epi16(_mm512_add_epi16(offsets[0][half], offsets[1][half]), offsets[2][half]);
+        const __m256i sixteens[2] = {_mm512_castsi512_si256(base), _mm512_extracti64x4_epi64(base, 1)};
+        for (int sixteen = 0; sixteen < 2; ++sixteen)
+            _mm512_store_si512(&found.cells[half * 32 + sixteen * 16],
+                               _mm512_slli_epi32(_mm512_cvtepu16_epi32(sixteens[sixteen]), kCellShift));
         const __m512i fr = fractions[0][half], fg = fractions[1][half], fb = fractions[2][half];
         const __m512i hi = _mm512_max_epu16(_mm512_max_epu16(fr, fg), fb);
         const __m512i lo = _mm512_min_epu16(_mm512_min_epu16(fr, fg), fb);
         const __m512i mid = _mm512_sub_epi16(_mm512_add_epi16(fr, _mm512_add_epi16(fg, fb)), _mm512_add_epi16(hi, lo));
         // As in the scalar path: red leads when largest, then green; blue trails
-        // when smallest, then green.
+        // when smallest, then green. The second corner is one step from the base, the
+        // third one step short of the far corner.
         const __mmask32 gOverR = _mm512_cmpgt_epu16_mask(fg, fr), bOverR = _mm512_cmpgt_epu16_mask(fb, fr);
         const __mmask32 bOverG = _mm512_cmpgt_epu16_mask(fb, fg);
-        const __m512i stepHi = _mm512_mask_blend_epi16(static_cast<__mmask32>(~(gOverR | bOverR)),
-                                                       _mm512_mask_blend_epi16(bOverG, stepG, stepB), stepR);
-        const __m512i stepLo = _mm512_mask_blend_epi16(static_cast<__mmask32>(~(bOverG | bOverR)),
-                                                       _mm512_mask_blend_epi16(gOverR, stepG, stepR), stepB);
-        const __m512i corners[4] = {base, _mm512_add_epi16(base, stepHi),
-                                    _mm512_add_epi16(base, _mm512_sub_epi16(stepAll, stepLo)),
-                                    _mm512_add_epi16(base, stepAll)};
-        StoreQuads(&found.corners[half * 32], corners);
-        const __m512i weights[4] = {_mm512_sub_epi16(one, hi), _mm512_sub_epi16(hi, mid), _mm512_sub_epi16(mid, lo),
-                                    lo};
-        StoreQuads(&found.weights[half * 32], weights);
+        const auto redLeads = static_cast<__mmask32>(~(gOverR | bOverR));
+        const auto blueTrails = static_cast<__mmask32>(~(bOverG | bOverR));
+        const __m512i second = _mm512_sub_epi16(hi, mid), third = _mm512_sub_epi16(mid, lo);
+        const __m512i weights[8] = {
+            _mm512_sub_epi16(one, hi),
+            _mm512_maskz_mov_epi16(static_cast<__mmask32>(~redLeads & bOverG), second),         // blue
+            _mm512_maskz_mov_epi16(static_cast<__mmask32>(~redLeads & ~bOverG), second),        // green
+            _mm512_maskz_mov_epi16(static_cast<__mmask32>(~blueTrails & gOverR), third),        // green, blue
+            _mm512_maskz_mov_epi16(redLeads, second),                                            // red
+            _mm512_maskz_mov_epi16(static_cast<__mmask32>(~blueTrails & ~gOverR), third),       // red, blue
+            _mm512_maskz_mov_epi16(blueTrails, third),                                           // red, green
+            lo,
+        };
+        StoreEights(&found.weights[half * 32], weights);
     }
-}
-
-COLOUR_AVX512 inline __m128i EntryOf(const RgbLut::Entry* grid, std::uint32_t index)
-{
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(grid[index].data()));
 }
 
 // One block, `count` pixels of it: fewer than kBlock only for a row's last.
@@ -165,51 +176,51 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
     Tetrahedra found;
     FindTetrahedra(lut, block, found);
 
-    // Two pixels at a time, one in each half: their corners paired for the
-    // multiply-adds, each pixel's weights spread over its half. A partial block's
-    // pixels past its end, up to the sixteen the levels take at once, come from zeros:
-    // their cells are real ones, their levels never stored. The offset is given back,
-    // no rounding added: the sums are scaled as floats.
-    const RgbLut::Entry* grid = lut.grid.data();
-    const __m256i start = _mm256_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
-    const __m256i nearOfPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
-    const __m256i farOfPair = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    alignas(64) std::int32_t sums[kBlock][4];
-    const int pixels = static_cast<int>(count), sixteens = (pixels + 15) / 16;
-    for (int pixel = 0; pixel < sixteens * 16; pixel += 2) {
-        const std::uint64_t first = found.corners[pixel], second = found.corners[pixel + 1];
-        const __m256i near = _mm256_set_m128i(
-            _mm_unpacklo_epi16(EntryOf(grid, second & 0xFFFF), EntryOf(grid, (second >> 16) & 0xFFFF)),
-            _mm_unpacklo_epi16(EntryOf(grid, first & 0xFFFF), EntryOf(grid, (first >> 16) & 0xFFFF)));
-        const __m256i far = _mm256_set_m128i(
-            _mm_unpacklo_epi16(EntryOf(grid, (second >> 32) & 0xFFFF), EntryOf(grid, second >> 48)),
-            _mm_unpacklo_epi16(EntryOf(grid, (first >> 32) & 0xFFFF), EntryOf(grid, first >> 48)));
-        const __m256i weights =
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(&found.weights[pixel])));
-        const __m256i sum =
-            _mm256_add_epi32(_mm256_madd_epi16(near, _mm256_permutevar8x32_epi32(weights, nearOfPair)),
-                             _mm256_madd_epi16(far, _mm256_permutevar8x32_epi32(weights, farOfPair)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums[pixel]), _mm256_add_epi32(start, sum));
-    }
-
+    // Each pixel's cell times its weights, repeated for each channel, gives its
+    // channels' sums in pairs of corners; four pixels' add up to one vector of their
+    // sums by channel (pixel j's channel c in lane 4c + j). A partial block's pixels
+    // past its end, up to the sixteen the levels take at once, come from zeros: their
+    // cells are real ones, their levels never stored. The offset is given back, no
+    // rounding added: the sums are scaled as floats.
+    const char* cells = reinterpret_cast<const char*>(lut.cells.data());
+    const __m512i start = _mm512_set1_epi32(RgbLut::kLinearOffset << RgbLut::kFractionBits);
     // A sum over the weights (1 << kFractionBits) of linear light << kLinearBits.
     const __m512 unit = _mm512_set1_ps(1.0f / (1 << (RgbLut::kFractionBits + RgbLut::kLinearBits)));
+    const int pixels = static_cast<int>(count), sixteens = (pixels + 15) / 16;
+    __m512i packs[kBlock / 16];
     for (int sixteen = 0; sixteen < sixteens; ++sixteen) {
         __m512i levels[4];
         for (int four = 0; four < 4; ++four) {
-            const __m512 linear = _mm512_mul_ps(
-                _mm512_cvtepi32_ps(_mm512_load_si512(sums[sixteen * 16 + four * 4])), unit);
-            levels[four] = level_cubics::LevelsOf(lut.encodeCubics, linear);
+            const int first = sixteen * 16 + four * 4;
+            __m512i pairs[4];
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                const __m512i weights = _mm512_broadcast_i32x4(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(found.weights[first + pixel])));
+                pairs[pixel] = _mm512_madd_epi16(_mm512_load_si512(cells + found.cells[first + pixel]), weights);
+            }
+            const __m512i halves01 = _mm512_add_epi32(_mm512_unpacklo_epi32(pairs[0], pairs[1]),
+                                                      _mm512_unpackhi_epi32(pairs[0], pairs[1]));
+            const __m512i halves23 = _mm512_add_epi32(_mm512_unpacklo_epi32(pairs[2], pairs[3]),
+                                                      _mm512_unpackhi_epi32(pairs[2], pairs[3]));
+            const __m512i sums = _mm512_add_epi32(
+                start, _mm512_add_epi32(_mm512_unpacklo_epi64(halves01, halves23),
+                                        _mm512_unpackhi_epi64(halves01, halves23)));
+            levels[four] = level_cubics::LevelsOf(lut.encodeCubics, _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit));
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
-        const __m512i bytes = _mm512_permutexvar_epi8(
-            rgb_planes::Load(kCompact.data()),
-            _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3])));
-        const int from = sixteen * 16;
-        if (kWhole || from + 16 <= pixels)
-            _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, 48), bytes);
-        else
-            _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, static_cast<unsigned>((pixels - from) * 3)), bytes);
+        packs[sixteen] =
+            _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3]));
+    }
+    if (kWhole) {
+        for (int third = 0; third < 3; ++third)
+            _mm512_storeu_si512(p + third * 64, _mm512_permutex2var_epi8(
+                                                    packs[third], rgb_planes::Load(kJoin[third].data()), packs[third + 1]));
+        return;
+    }
+    for (int sixteen = 0; sixteen < sixteens; ++sixteen) {
+        const int from = sixteen * 16, stored = std::min(16, pixels - from);
+        _mm512_mask_storeu_epi8(p + from * 3, _bzhi_u64(~0ull, static_cast<unsigned>(stored * 3)),
+                                _mm512_permutexvar_epi8(rgb_planes::Load(kCompact.data()), packs[sixteen]));
     }
 }
 

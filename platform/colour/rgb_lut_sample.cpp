@@ -1,6 +1,7 @@
 // Building the lookup table: the shaper from the transform's response to grays, then
 // the grid sampled at the inputs the shaper puts on its nodes.
 #include "platform/colour/rgb_lut.h"
+#include "platform/colour/rgb_processor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,26 @@ double Encoded(double linear)
     return linear < 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
 
+// Every cell's corners beside each other; the last node of an axis starts no cell.
+void GatherCells(RgbLut& lut)
+{
+    lut.cells.resize(lut.grid.size());
+    constexpr std::size_t strides[3] = {kNodes * kNodes, kNodes, 1};
+    for (int r = 0; r + 1 < kNodes; ++r)
+        for (int g = 0; g + 1 < kNodes; ++g)
+            for (int b = 0; b + 1 < kNodes; ++b) {
+                const std::size_t base = r * strides[0] + g * strides[1] + b * strides[2];
+                RgbLut::Cell& cell = lut.cells[base];
+                cell.values.fill(0);
+                for (int corner = 0; corner < 8; ++corner) {
+                    const std::size_t node = base + (corner >> 2) * strides[0] + (corner >> 1 & 1) * strides[1] +
+                                             (corner & 1) * strides[2];
+                    for (int channel = 0; channel < 3; ++channel)
+                        cell.values[channel * 8 + corner] = lut.grid[node][channel];
+                }
+            }
+}
+
 }  // namespace
 
 void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
@@ -115,6 +136,9 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
             const double kept = stored == stored ? std::clamp(stored, -32768.0, 32767.0) : -32768.0;  // NaN as -0.5
             lut.grid[entry][channel] = static_cast<std::int16_t>(std::lround(kept));
         }
+    lut.cells.clear();
+    if (HasColourAvx512())
+        GatherCells(lut);
     for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
         lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
     lut.cubicsFit = FitLevelCubics([](double linear) { return 255 * Encoded(linear); }, lut.encodeCubics);

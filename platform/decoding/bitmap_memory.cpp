@@ -14,6 +14,9 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // clearing a whole huge page, so even a bitmap smaller than one gets a huge page.
 constexpr std::size_t kSmallBitmap = std::size_t{64} << 10;
 
+// Where rows off a 32-byte boundary start (see RowStart): QImage wants 4-byte rows.
+constexpr std::size_t kOffBoundary = 4;
+
 // The mapping of the last small bitmap let go, kept with its pages faulted in: the
 // next bitmap of as many huge pages takes it, and the kernel clears no page for it.
 // Larger bitmaps give their memory back at once.
@@ -56,20 +59,21 @@ void* TakeSpare(std::size_t length)
     return address;
 }
 
-// Maps at least `length` bytes. Larger mappings start on a huge-page boundary and
-// span whole huge pages: over-map by one huge page and give the slack on both
-// sides back.
-std::shared_ptr<BitmapMemory> MapPixels(std::size_t length)
+// Maps `rows` bytes that start `rowsFrom` bytes in. Larger mappings start on a
+// huge-page boundary and span whole huge pages: over-map by one huge page and give
+// the slack on both sides back.
+std::shared_ptr<BitmapMemory> MapPixels(std::size_t rows, std::size_t rowsFrom)
 {
+    const std::size_t length = rowsFrom + rows;
     const int protection = PROT_READ | PROT_WRITE;
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
     if (length < kSmallBitmap) {
         void* address = mmap(nullptr, length, protection, flags, -1, 0);
-        return address == MAP_FAILED ? nullptr : std::make_shared<BitmapMemory>(address, length);
+        return address == MAP_FAILED ? nullptr : std::make_shared<BitmapMemory>(address, length, false, rowsFrom);
     }
     const std::size_t whole = (length + kHugePage - 1) & ~(kHugePage - 1);
     if (void* kept = TakeSpare(whole))
-        return std::make_shared<BitmapMemory>(kept, whole, true);
+        return std::make_shared<BitmapMemory>(kept, whole, true, rowsFrom);
     const std::size_t padded = whole + kHugePage;
     void* raw = mmap(nullptr, padded, protection, flags, -1, 0);
     if (raw == MAP_FAILED)
@@ -83,7 +87,7 @@ std::shared_ptr<BitmapMemory> MapPixels(std::size_t length)
         munmap(reinterpret_cast<void*>(end), start + padded - end);
     void* address = reinterpret_cast<void*>(aligned);
     madvise(address, whole, MADV_HUGEPAGE);
-    return std::make_shared<BitmapMemory>(address, whole);
+    return std::make_shared<BitmapMemory>(address, whole, false, rowsFrom);
 }
 
 void ReleaseShare(void* share)
@@ -110,12 +114,12 @@ std::uint64_t BitmapByteCount(int width, int height, QImage::Format format)
     return std::uint64_t{BitmapBytesPerLine(width, format)} * static_cast<std::uint64_t>(height);
 }
 
-std::shared_ptr<BitmapMemory> AllocateBitmapMemory(int width, int height, QImage::Format format)
+std::shared_ptr<BitmapMemory> AllocateBitmapMemory(int width, int height, QImage::Format format, RowStart start)
 {
     std::shared_ptr<BitmapMemory> memory;
     if (width > 0 && height > 0) {
         try {
-            memory = MapPixels(BitmapByteCount(width, height, format));
+            memory = MapPixels(BitmapByteCount(width, height, format), start == RowStart::OffBoundary ? kOffBoundary : 0);
         } catch (const std::bad_alloc&) {
         }
     }

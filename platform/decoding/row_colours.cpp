@@ -57,6 +57,12 @@ bool MayConvertColours(const DecodeSettings& settings)
     return target.managed && (settings.colours.profile || settings.colours.adobeRgb || !target.DisplayKey().empty());
 }
 
+RowStart BitmapRowStart(const DecodeSettings& settings)
+{
+    return MayConvertColours(settings) && settings.format == QImage::Format_RGB888 ? RowStart::OffBoundary
+                                                                                  : RowStart::Aligned;
+}
+
 RowColours ChooseRowColours(const DecodeSettings& settings, J_COLOR_SPACE output)
 {
     if (!MayConvertColours(settings))

@@ -3,6 +3,7 @@
 // on the decoding's thread: building a conversion costs up to a few tens of
 // milliseconds the first time a pair of profiles meets.
 #include "platform/colour/colour_conversion.h"
+#include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/decode_settings.h"
 
 #include <memory>
@@ -22,3 +23,7 @@ RowColours ChooseRowColours(const DecodeSettings& settings, J_COLOR_SPACE output
 // Whether a decoding with these settings may have colours to convert: known on any
 // thread without building anything.
 bool MayConvertColours(const DecodeSettings& settings);
+
+// Where the bitmap of a decoding with these settings starts its rows: off a
+// boundary where RGB rows may have their colours converted.
+RowStart BitmapRowStart(const DecodeSettings& settings);

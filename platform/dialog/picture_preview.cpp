@@ -2,6 +2,7 @@
 
 #include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/decode_job.h"
+#include "platform/decoding/row_colours.h"
 #include "platform/decoding/decode_memory.h"
 #include "platform/decoding/jpeg_decompressor.h"
 #include "platform/decoding/jpeg_scale.h"
@@ -110,7 +111,8 @@ PreviewPicture DecodeJpeg(const PreviewSource& source, const std::atomic<bool>& 
     const DecodeSettings& settings = source.settings;
     const int width = source.output.width();
     const int height = source.output.height();
-    std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(width, height, settings.format);
+    std::shared_ptr<BitmapMemory> memory =
+        AllocateBitmapMemory(width, height, settings.format, BitmapRowStart(settings));
     const std::size_t bytesPerLine = BitmapBytesPerLine(width, settings.format);
     DecodeJob job(source.bytes, settings, DecodeTarget{memory, width, height, bytesPerLine}, source.libjpegMemory);
     // The job tells of its progress every few milliseconds: the moment to look

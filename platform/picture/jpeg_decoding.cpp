@@ -3,6 +3,7 @@
 #include "platform/decoding/background_work.h"
 #include "platform/decoding/bitmap_memory.h"
 #include "platform/decoding/decode_job.h"
+#include "platform/decoding/row_colours.h"
 #include "platform/decoding/thread_priority.h"
 #include "platform/failures.h"
 
@@ -33,7 +34,8 @@ JpegDecoding::JpegDecoding(std::shared_ptr<const FileBytes> data, const DecodeSe
     : output_(output)
 {
     try {
-        std::shared_ptr<BitmapMemory> memory = AllocateBitmapMemory(output.width(), output.height(), settings.format);
+        std::shared_ptr<BitmapMemory> memory =
+            AllocateBitmapMemory(output.width(), output.height(), settings.format, BitmapRowStart(settings));
         bitmap_ = BitmapOver(memory, output.width(), output.height(), settings.format);
         // Qt crashes on indexed pixels without colours: black until libjpeg's map comes.
         if (settings.format == QImage::Format_Indexed8)

@@ -138,11 +138,11 @@ void UseDisplay(const Bytes& profile, bool managed = true)
 
 // A decoding in bitmap memory of its own, driven on this thread.
 struct Job {
-    explicit Job(const Bytes& jpeg, const Bytes& profile, int width, int height)
+    explicit Job(const Bytes& jpeg, const Bytes& profile, int width, int height, RowStart start = RowStart::Aligned)
     {
         DecodeSettings settings;
         settings.colours.profile = std::make_shared<const std::vector<std::uint8_t>>(profile);
-        const DecodeTarget target{AllocateBitmapMemory(width, height, QImage::Format_RGB888), width, height,
+        const DecodeTarget target{AllocateBitmapMemory(width, height, QImage::Format_RGB888, start), width, height,
                                   BitmapBytesPerLine(width, QImage::Format_RGB888)};
         job = std::make_unique<DecodeJob>(InMemory(jpeg), settings, target, std::uint64_t{1} << 28);
         bitmap = BitmapOver(target.memory, width, height, QImage::Format_RGB888);
@@ -305,6 +305,34 @@ private slots:
         looked.job->Run();
         QVERIFY(looked.job->IsFinished() && looked.job->Failure().empty());
         VerifySame(looked.bitmap, whole.bitmap);
+    }
+
+    // Rows that start on a 32-byte boundary libjpeg writes past the caches, the others
+    // through them: where a bitmap's rows start changes no pixel. 612 bytes a row, so
+    // rows fall both ways in either bitmap.
+    void whereRowsStartChangesNoPixel_data()
+    {
+        QTest::addColumn<Bytes>("profile");
+        QTest::newRow("matrix") << icc_fixtures::ProPhoto();
+        QTest::newRow("table") << icc_fixtures::RgbTable();
+    }
+    void whereRowsStartChangesNoPixel()
+    {
+        QFETCH(Bytes, profile);
+        constexpr int kWidth = 203, kHeight = 40;
+        JpegRecipe recipe{kWidth, kHeight, JpegColors::Rgb, false};
+        recipe.icc = profile;
+        const Bytes jpeg = MakeJpeg(recipe);
+        Job aligned(jpeg, profile, kWidth, kHeight);
+        Job off(jpeg, profile, kWidth, kHeight, RowStart::OffBoundary);
+        const auto start = reinterpret_cast<std::uintptr_t>(off.bitmap.constBits());
+        QVERIFY(start % 4 == 0 && start % 32 != 0);
+        for (Job* job : {&aligned, &off}) {
+            job->job->LookAt(30, 150, 20);
+            job->job->Run();
+            QVERIFY(job->job->IsFinished() && job->job->Failure().empty());
+        }
+        VerifySame(off.bitmap, aligned.bitmap);
     }
 
     // The first paint draws the part it looks at as soon as it is converted, and
