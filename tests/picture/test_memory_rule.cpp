@@ -23,7 +23,6 @@
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 using Files = std::map<std::string, std::string>;
 
