@@ -2,23 +2,45 @@
 
 #include <QThread>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <system_error>
 
 #include <fontconfig/fontconfig.h>
 
 namespace {
 
-// Processors for the window's thread, the X server, the window manager and more.
-constexpr int kPlentyOfProcessors = 8;
+// A processor beside the window's thread and the X server's.
+constexpr int kEnoughProcessors = 3;
+
+// Every processor this process may use but the one the calling thread is on.
+cpu_set_t OtherProcessors()
+{
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        return processors;
+    if (const int here = sched_getcpu(); here >= 0 && CPU_COUNT(&processors) > 1)
+        CPU_CLR(here, &processors);
+    return processors;
+}
 
 }  // namespace
 
 FontConfigWarmUp::FontConfigWarmUp()
 {
-    if (QThread::idealThreadCount() < kPlentyOfProcessors)
+    if (QThread::idealThreadCount() < kEnoughProcessors)
         return;
     try {
-        thread_ = std::thread([] { FcInit(); });
+        // Off the window's thread's processor: a new thread starts where it was made,
+        // and busy there it holds the window's thread back until the scheduler moves
+        // one of them (QApplication's start 2 to 3 ms later, measured).
+        thread_ = std::thread([others = OtherProcessors()] {
+            if (CPU_COUNT(&others) > 0)
+                pthread_setaffinity_np(pthread_self(), sizeof others, &others);
+            FcInit();
+        });
     } catch (const std::system_error&) {
         // No thread to spare: Qt starts fontconfig itself, as it would anyway.
     }
