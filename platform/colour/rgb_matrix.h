@@ -7,7 +7,7 @@
 // its three display channels are one 4-float vector. The last table is indexed by the
 // float's own exponent and top mantissa bits: a fixed number of entries per octave, so
 // near-black is as fine as the brights.
-#include "platform/colour/level_cubics.h"
+#include "platform/colour/level_pieces.h"
 
 #include <lcms2.h>
 
@@ -40,10 +40,11 @@ struct RgbMatrix {
     alignas(64) std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> linearBytes{};
     // per display channel, its weight of each source channel's linear light;
     std::array<std::array<float, 3>, 3> weights{};
-    // per display channel, its levels; and whether every channel's cubics follow the
-    // display's inverse curve closely (else that path is not taken).
-    std::array<LevelCubics, 3> levelCubics{};
-    bool cubicsFit = false;
+    // per display channel, its levels; and whether every channel's pieces follow the
+    // display's inverse curve closely and no sum can reach past them (else that path
+    // is not taken).
+    std::array<LevelPieces, 3> levelPieces{};
+    bool piecesFit = false;
 };
 
 // Fills `matrix` when the pair of profiles is one it can stand for exactly: both
@@ -64,5 +65,5 @@ void ApplyRgbMatrix(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t c
 void ApplyRgbMatrixScalar(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);
 // Only where HasColourAvx2().
 void ApplyRgbMatrixAvx2(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);
-// Only where HasColourAvx512() and matrix.cubicsFit.
+// Only where HasColourAvx512() and matrix.piecesFit.
 void ApplyRgbMatrixAvx512(const RgbMatrix& matrix, std::uint8_t* pixels, std::size_t count);

@@ -29,7 +29,7 @@ void ApplyRgbMatrixScalar(const RgbMatrix& transform, std::uint8_t* pixels, std:
 
 void ApplyRgbMatrix(const RgbMatrix& transform, std::uint8_t* pixels, std::size_t count)
 {
-    if (transform.cubicsFit && HasColourAvx512())
+    if (transform.piecesFit && HasColourAvx512())
         ApplyRgbMatrixAvx512(transform, pixels, count);
     else if (HasColourAvx2())
         ApplyRgbMatrixAvx2(transform, pixels, count);

@@ -2,7 +2,8 @@
 // The bytes are split into one vector per channel; each level's linear light is
 // looked up a byte at a time by byte permutes over the tables' planes and put back
 // together as floats; the matrix is three multiply-adds per channel; each display
-// level is its octave's cubic, the coefficients found by float permutes. Nothing is
+// level is its half octave's quadratic in 16-bit fixed point, the coefficients found
+// by word permutes, and one byte permute takes the levels back to pixel order. Nothing is
 // gathered: gathers load their elements one at a time. A row's last pixels take the
 // same instructions under masks.
 #include "platform/colour/rgb_matrix.h"
@@ -16,7 +17,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#include "platform/colour/level_cubics_avx512.h"
+#include "platform/colour/level_pieces_avx512.h"
 #include "platform/colour/rgb_planes_avx512.h"
 
 namespace {
@@ -26,8 +27,8 @@ using rgb_planes::LookUp;
 constexpr int kBlock = rgb_planes::kBlock;
 
 // 64 levels' linear light as four float vectors. The unpacks work within 128-bit
-// lanes, so vector q holds pixels 16k + 4q .. 16k + 4q + 3 in lane k; the packs at
-// the end undo that order.
+// lanes, so vector q holds pixels 16k + 4q .. 16k + 4q + 3 in lane k; kInPixelOrder
+// at the end undoes that order.
 COLOUR_AVX512 inline void LinearOf(const std::array<std::array<std::uint8_t, 256>, 4>& planes, __m512i levels,
                                    __m512 (&linear)[4])
 {
@@ -41,6 +42,21 @@ COLOUR_AVX512 inline void LinearOf(const std::array<std::array<std::uint8_t, 256
     linear[2] = _mm512_castsi512_ps(_mm512_unpacklo_epi16(high01, high23));
     linear[3] = _mm512_castsi512_ps(_mm512_unpackhi_epi16(high01, high23));
 }
+
+// The levels' bytes in pixel order from the words of LevelsOf(linear[0], linear[1])
+// and LevelsOf(linear[2], linear[3]): a level is its word's high byte.
+constexpr rgb_planes::ByteIndices InPixelOrder()
+{
+    rgb_planes::ByteIndices indices{};
+    for (int pixel = 0; pixel < kBlock; ++pixel) {
+        const int quarter = pixel / 4 % 4, lane = pixel / 16 * 4 + pixel % 4;
+        const int word = lane + 16 * (quarter % 2);
+        indices[pixel] = static_cast<std::uint8_t>(64 * (quarter / 2) + 2 * word + 1);
+    }
+    return indices;
+}
+
+inline constexpr rgb_planes::ByteIndices kInPixelOrder = InPixelOrder();
 
 // One block; `masks` limit the bytes read and written when it is a row's last.
 template <bool kWhole>
@@ -58,16 +74,15 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbMatrix& transform, std::uint8_t* p
         const auto& weight = transform.weights[channel];
         const __m512 red = _mm512_set1_ps(weight[0]), green = _mm512_set1_ps(weight[1]),
                      blue = _mm512_set1_ps(weight[2]);
-        __m512i levels[4];
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const __m512 sum = _mm512_fmadd_ps(
+        __m512 sums[4];
+        for (int quarter = 0; quarter < 4; ++quarter)
+            sums[quarter] = _mm512_fmadd_ps(
                 blue, linear[2][quarter],
                 _mm512_fmadd_ps(green, linear[1][quarter], _mm512_mul_ps(red, linear[0][quarter])));
-            levels[quarter] = level_cubics::LevelsOf(transform.levelCubics[channel], sum);
-        }
-        // Saturating packs: below 0 becomes 0, above 255 becomes 255.
-        out[channel] = _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]),
-                                           _mm512_packus_epi32(levels[2], levels[3]));
+        const LevelPieces& pieces = transform.levelPieces[channel];
+        out[channel] = _mm512_permutex2var_epi8(level_pieces::LevelsOf(pieces, sums[0], sums[1]),
+                                                Load(kInPixelOrder.data()),
+                                                level_pieces::LevelsOf(pieces, sums[2], sums[3]));
     }
     for (int third = 0; third < 3; ++third) {
         const __m512i joined = rgb_planes::Join(out, third);

@@ -76,6 +76,7 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
     if (!CurvesOf(source, from) || !CurvesOf(display, to) || !ColorantsOf(source, sourceColorants) ||
         !ColorantsOf(display, displayColorants) || !Inverted(displayColorants, toDisplay))
         return false;
+    double brightest[3] = {};  // per source channel, its most linear light
     for (int column = 0; column < 3; ++column) {
         double matrix[3] = {};
         for (int row = 0; row < 3; ++row)
@@ -83,6 +84,7 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
                 matrix[row] += toDisplay[row][k] * sourceColorants[k][column];
         for (int level = 0; level < 256; ++level) {
             const float linear = cmsEvalToneCurveFloat(from[column], level / 255.0f);
+            brightest[column] = std::max<double>(brightest[column], std::abs(linear));
             for (int row = 0; row < 3; ++row)
                 transform.shares[column][level][row] = static_cast<float>(matrix[row] * linear);
             const auto bits = std::bit_cast<std::uint32_t>(linear);
@@ -92,7 +94,14 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
         for (int row = 0; row < 3; ++row)
             transform.weights[row][column] = static_cast<float>(matrix[row]);
     }
-    transform.cubicsFit = true;
+    // Every sum below 2^kBrightest, as the pieces need.
+    transform.piecesFit = true;
+    for (int row = 0; row < 3; ++row) {
+        double sum = 0;
+        for (int column = 0; column < 3; ++column)
+            sum += std::abs(transform.weights[row][column]) * brightest[column];
+        transform.piecesFit = transform.piecesFit && sum < (1 << LevelPieces::kBrightest);
+    }
     for (int channel = 0; channel < 3; ++channel) {
         const std::unique_ptr<cmsToneCurve, ToneCurveFree> inverse(cmsReverseToneCurve(to[channel]));
         if (!inverse)
@@ -108,7 +117,7 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
             const double level = levelOf(entry + 1 == RgbMatrix::kEncodeEntries ? 1.0 : std::sqrt(low * high));
             encode[entry] = static_cast<std::uint8_t>(std::lround(std::isfinite(level) ? std::clamp(level, 0.0, 255.0) : 0.0));
         }
-        transform.cubicsFit = FitLevelCubics(levelOf, transform.levelCubics[channel]) && transform.cubicsFit;
+        transform.piecesFit = FitLevelPieces(levelOf, transform.levelPieces[channel]) && transform.piecesFit;
     }
     return true;
 }

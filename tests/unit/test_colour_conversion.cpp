@@ -273,7 +273,7 @@ private slots:
         QVERIFY(pair.floats);
         const auto matrix = std::make_unique<RgbMatrix>();
         QVERIFY(BuildRgbMatrix(pair.source, pair.display, INTENT_PERCEPTUAL, pair.floats, *matrix));
-        QVERIFY(matrix->cubicsFit);
+        QVERIFY(matrix->piecesFit);
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx512, 1);
     }
 
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(pair.floats);
         const auto matrix = std::make_unique<RgbMatrix>();
         QVERIFY(BuildRgbMatrix(pair.source, pair.display, INTENT_PERCEPTUAL, pair.floats, *matrix));
-        QVERIFY(!matrix->cubicsFit);
+        QVERIFY(!matrix->piecesFit);
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrix);
     }
 
