@@ -95,7 +95,7 @@ void GatherCells(RgbLut& lut)
 
 }  // namespace
 
-void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
+void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const RgbLutLinearLight* linear)
 {
     std::array<double, 256> shaped;
     ShapedLevels(transform, nodes, shaped);
@@ -127,19 +127,25 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
                 samples[at++] = inputs[g];
                 samples[at++] = inputs[b];
             }
-    cmsDoTransform(transform, samples.data(), samples.data(), static_cast<cmsUInt32Number>(kEntries));
+    cmsDoTransform(linear ? linear->floatTransform : transform, samples.data(), samples.data(),
+                   static_cast<cmsUInt32Number>(kEntries));
     lut.grid.resize(kEntries);
     constexpr double unit = 1 << RgbLut::kLinearBits;
     for (std::size_t entry = 0; entry < kEntries; ++entry)
         for (int channel = 0; channel < 3; ++channel) {
-            const double stored = Linear(samples[entry * 3 + channel]) * unit - RgbLut::kLinearOffset;
+            const double output = samples[entry * 3 + channel];
+            const double stored = (linear ? output : Linear(output)) * unit - RgbLut::kLinearOffset;
             const double kept = stored == stored ? std::clamp(stored, -32768.0, 32767.0) : -32768.0;  // NaN as -0.5
             lut.grid[entry][channel] = static_cast<std::int16_t>(std::lround(kept));
         }
     lut.cells.clear();
     if (HasColourAvx512())
         GatherCells(lut);
-    for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
-        lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
-    lut.cubicsFit = FitLevelCubics([](double linear) { return 255 * Encoded(linear); }, lut.encodeCubics);
+    const auto level = [linear](double light) {
+        const double encoded = linear ? cmsEvalToneCurveFloat(linear->inverse, static_cast<float>(light)) : Encoded(light);
+        return 255 * encoded;
+    };
+    for (int light = 0; light <= 1 << RgbLut::kLinearBits; ++light)
+        lut.encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
+    lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics);
 }

@@ -1,6 +1,7 @@
 #include "platform/colour/colour_conversion.h"
 #include "platform/colour/colour_profile.h"
 #include "platform/colour/lcms_limits.h"
+#include "platform/colour/linear_display.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
 #include "platform/colour/rgb_processor.h"
@@ -88,6 +89,27 @@ struct LcmsPair {
     cmsHTRANSFORM floats;
 };
 
+// The table as the conversion samples it for a display of one curve: its grid in the
+// display's linear light. False when something could not be built.
+bool SampleInLinearLight(const Bytes& from, const Bytes& to, RgbLut& lut)
+{
+    const LcmsContext context;
+    const LcmsProfile source = OpenLcmsProfile(context, from), display = OpenLcmsProfile(context, to);
+    const LinearDisplay linear = LinearDisplayOf(context, to);
+    if (!source || !display || !linear.profile)
+        return false;
+    const auto transform = [&](cmsHPROFILE output) {
+        return LcmsTransform(cmsCreateTransformTHR(context.Get(), source.get(), TYPE_RGB_FLT, output, TYPE_RGB_FLT,
+                                                   INTENT_PERCEPTUAL, kLcmsTransformFlags));
+    };
+    const LcmsTransform floats = transform(display.get()), toLinear = transform(linear.profile.get());
+    if (!floats || !toLinear)
+        return false;
+    const RgbLutLinearLight light{toLinear.get(), linear.inverse.get()};
+    SampleRgbLut(floats.get(), RgbLutNodes::Even, lut, &light);
+    return true;
+}
+
 // The vector path against the scalar one on every run length up to two blocks of the
 // widest path, each followed by bytes that must stay as they were, and on a long run:
 // no byte more than `tolerance` apart.
@@ -140,6 +162,7 @@ private slots:
         QTest::newRow("ProPhoto to a Display P3 display") << icc_fixtures::ProPhoto() << icc_fixtures::DisplayP3()
                                                           << true;
         QTest::newRow("RGB table to sRGB") << icc_fixtures::RgbTable() << SrgbBytes() << false;
+        QTest::newRow("RGB table to an Adobe RGB display") << icc_fixtures::RgbTable() << AdobeBytes() << false;
         QTest::newRow("RGB table beside a matrix to sRGB") << icc_fixtures::RgbTableBesideMatrix() << SrgbBytes()
                                                            << false;
         Bytes absolute = AdobeBytes();  // white D65 kept, not made D50's
@@ -224,6 +247,8 @@ private slots:
         RgbLut lut;
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
+        QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), AdobeBytes(), lut));
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
 
         const LcmsPair matrices(icc_fixtures::ProPhoto(), AdobeBytes());
         const auto matrix = std::make_unique<RgbMatrix>();
@@ -245,9 +270,69 @@ private slots:
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
         QVERIFY(lut.cubicsFit);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+        // In a display's linear light, near black on a pure power curve, a table entry
+        // spans two levels where the cubics find the one the unrounded sum lies at.
+        QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), AdobeBytes(), lut));
+        QVERIFY(lut.cubicsFit);
+        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 2);
         const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
         SampleRgbLut(matrices.floats, RgbLutNodes::FollowResponse, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+    }
+
+    // The straight copy of a display stands only where it changes nothing but the
+    // curves: one curve for all three channels, black at 0, no tables.
+    void linearDisplayOnlyForOneCurve_data()
+    {
+        QTest::addColumn<Bytes>("display");
+        QTest::addColumn<bool>("linear");
+        QTest::newRow("Adobe RGB") << AdobeBytes() << true;
+        QTest::newRow("sRGB") << SrgbBytes() << true;
+        QTest::newRow("ProPhoto") << icc_fixtures::ProPhoto() << true;
+        QTest::newRow("lifted black") << icc_fixtures::LiftedBlack() << false;
+        QTest::newRow("RGB table") << icc_fixtures::RgbTable() << false;
+        cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.0)};
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+        QTest::newRow("blue's curve its own")
+            << icc_fixtures::Saved(cmsCreateRGBProfile(&icc_fixtures::kD65, &primaries, curves), "Blue apart") << false;
+        for (cmsToneCurve* curve : curves)
+            cmsFreeToneCurve(curve);
+    }
+    void linearDisplayOnlyForOneCurve()
+    {
+        QFETCH(Bytes, display);
+        QFETCH(bool, linear);
+        const LcmsContext context;
+        const LinearDisplay copy = LinearDisplayOf(context, display);
+        QCOMPARE(bool(copy.profile), linear);
+        QCOMPARE(bool(copy.inverse), linear);
+    }
+
+    // Its linear light is LittleCMS's unclipped: ProPhoto's green lies outside Adobe
+    // RGB, its red and blue below 0 there; and the curve's inverse takes the display's
+    // linear light to its levels.
+    void linearDisplayKeepsWhatLiesOutside()
+    {
+        const LcmsContext context;
+        const Bytes proPhoto = icc_fixtures::ProPhoto(), adobe = AdobeBytes();
+        const LcmsProfile source = OpenLcmsProfile(context, proPhoto), display = OpenLcmsProfile(context, adobe);
+        const LinearDisplay linear = LinearDisplayOf(context, adobe);
+        QVERIFY(source && display && linear.profile);
+        const auto transform = [&](cmsHPROFILE output) {
+            return LcmsTransform(cmsCreateTransformTHR(context.Get(), source.get(), TYPE_RGB_FLT, output, TYPE_RGB_FLT,
+                                                       INTENT_PERCEPTUAL, kLcmsTransformFlags));
+        };
+        const LcmsTransform toLinear = transform(linear.profile.get()), toLevels = transform(display.get());
+        QVERIFY(toLinear && toLevels);
+        const float colours[2][3] = {{0, 1, 0}, {0.5f, 0.45f, 0.4f}};
+        float light[2][3], levels[2][3];
+        cmsDoTransform(toLinear.get(), colours, light, 2);
+        cmsDoTransform(toLevels.get(), colours, levels, 2);
+        QVERIFY(light[0][0] < -0.05f && light[0][2] < -0.05f && light[0][1] > 0.9f);
+        for (int channel = 0; channel < 3; ++channel) {
+            QVERIFY(light[1][channel] > 0);
+            QVERIFY(std::abs(cmsEvalToneCurveFloat(linear.inverse.get(), light[1][channel]) - levels[1][channel]) < 1e-4f);
+        }
     }
 
     void avx512MatrixWithinALevelOfScalar_data()
