@@ -1,6 +1,7 @@
 #include "platform/colour/linear_display.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -15,7 +16,8 @@ bool HasTables(cmsHPROFILE profile)
     return false;
 }
 
-// The one curve of all three channels, starting at 0; null otherwise.
+// The one curve of all three channels, rising from 0 to 1, so its inverse is one; null
+// otherwise (a log curve, say, flat at its white).
 const cmsToneCurve* OneCurveOf(cmsHPROFILE profile)
 {
     std::array<const cmsToneCurve*, 3> curves;
@@ -24,14 +26,23 @@ const cmsToneCurve* OneCurveOf(cmsHPROFILE profile)
         if (!curves[channel])
             return nullptr;
     }
-    constexpr int kChecks = 4096;
+    // A 16-bit table's values repeat for a few checks, and its darkest ones round to
+    // 0 together; flat for longer than a level elsewhere, the inverse is not one.
+    constexpr int kChecks = 4096, kLongestFlat = kChecks / 256;
+    constexpr float kToe = 1e-4f;
+    float below = 0;
+    int flat = 0;
     for (int check = 0; check <= kChecks; ++check) {
         const float level = static_cast<float>(check) / kChecks;
         const float red = cmsEvalToneCurveFloat(curves[0], level);
         if (red != cmsEvalToneCurveFloat(curves[1], level) || red != cmsEvalToneCurveFloat(curves[2], level))
             return nullptr;
+        flat = red == below && red > kToe ? flat + 1 : 0;
+        if ((check == 0 && red != 0) || red < below || flat > kLongestFlat)
+            return nullptr;
+        below = red;
     }
-    return cmsEvalToneCurveFloat(curves[0], 0) == 0 ? curves[0] : nullptr;
+    return std::abs(below - 1) < 1e-4f ? curves[0] : nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct LinearDisplay {
     LcmsToneCurve inverse;
 };
 
-// Only for a matrix/TRC display without tables, whose three curves are one and start
-// at 0 (black stays where it is, so black point compensation moves colours as it
-// does for the display itself); else an empty profile.
+// Only for a matrix/TRC display without tables, whose three curves are one, rising
+// from 0 to 1 (black stays where it is, so black point compensation moves colours as
+// it does for the display itself, and white too); else an empty profile.
 LinearDisplay LinearDisplayOf(const LcmsContext& context, const std::vector<std::uint8_t>& bytes);

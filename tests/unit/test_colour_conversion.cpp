@@ -289,6 +289,18 @@ private slots:
         QTest::newRow("Adobe RGB") << AdobeBytes() << true;
         QTest::newRow("sRGB") << SrgbBytes() << true;
         QTest::newRow("ProPhoto") << icc_fixtures::ProPhoto() << true;
+        std::vector<cmsUInt16Number> entries(1024);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i] = static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(i / 1023.0, 2.2)));
+        QTest::newRow("gamma 2.2 as a table") << icc_fixtures::MatrixProfile(
+            "Table 2.2", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+            cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries.size()), entries.data()))
+                                              << true;
+        const cmsUInt16Number flatWhite[4] = {0, 30000, 65535, 65535};
+        QTest::newRow("white reached early") << icc_fixtures::MatrixProfile(
+            "Flat white", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+            cmsBuildTabulatedToneCurve16(nullptr, 4, flatWhite))
+                                             << false;
         QTest::newRow("lifted black") << icc_fixtures::LiftedBlack() << false;
         QTest::newRow("RGB table") << icc_fixtures::RgbTable() << false;
         cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.0)};
