@@ -75,7 +75,8 @@ int RunColour(int argc, char** argv)
     const icc_fixtures::Bytes srgb = ColourProfile::Srgb()->Bytes(), adobe = ColourProfile::AdobeRgb()->Bytes();
     for (const Pair& pair : {Pair{"Adobe RGB to sRGB", adobe, srgb}, Pair{"ProPhoto to sRGB", icc_fixtures::ProPhoto(), srgb},
                              Pair{"Display P3 to sRGB", icc_fixtures::DisplayP3(), srgb},
-                             Pair{"sRGB to Adobe RGB", srgb, adobe}, Pair{"RGB table to sRGB", icc_fixtures::RgbTable(), srgb}}) {
+                             Pair{"sRGB to Adobe RGB", srgb, adobe}, Pair{"RGB table to sRGB", icc_fixtures::RgbTable(), srgb},
+                             Pair{"RGB table to Adobe", icc_fixtures::RgbTable(), adobe}}) {
         const auto source = ColourProfile::FromIcc(pair.source), display = ColourProfile::FromIcc(pair.display);
         const auto conversion = source && display ? ColourConversion::Between(*source, *display) : nullptr;
         cmsHPROFILE from = cmsOpenProfileFromMem(pair.source.data(), static_cast<cmsUInt32Number>(pair.source.size()));
