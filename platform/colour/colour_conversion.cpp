@@ -150,7 +150,7 @@ std::shared_ptr<const ColourConversion> Build(const ColourProfile& source, const
                                                                                 linear.profile.get(), TYPE_RGB_FLT,
                                                                                 intent, kLcmsTransformFlags)
                                                         : nullptr);
-            const RgbLutLinearLight light{toLinear.get(), linear.inverse.get()};
+            const RgbLutLinearLight light{toLinear.get(), linear.Inverses()};
             return std::make_shared<const LutConversion>(sampler.get(), nodes, toLinear ? &light : nullptr);
         }
         return nullptr;

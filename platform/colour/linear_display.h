@@ -6,15 +6,20 @@
 // so a table sampled from them bends inside its cells.
 #include "platform/colour/lcms_limits.h"
 
+#include <array>
 #include <vector>
 
 struct LinearDisplay {
     LcmsProfile profile;
-    // The display's curve from linear light (0 .. 1) back to levels (0 .. 1).
-    LcmsToneCurve inverse;
+    // Each channel's curve from linear light (0 .. 1) back to levels (0 .. 1); only
+    // the first where the display has one curve for all three.
+    std::array<LcmsToneCurve, 3> inverses;
+
+    // Each channel's inverse curve, the first thrice where there is one.
+    std::array<const cmsToneCurve*, 3> Inverses() const;
 };
 
-// Only for a matrix/TRC display without tables, whose three curves are one, rising
-// from 0 to 1 (black stays where it is, so black point compensation moves colours as
-// it does for the display itself, and white too); else an empty profile.
+// Only for a matrix/TRC display without tables whose curves each rise from 0 to 1
+// (black stays where it is, so black point compensation moves colours as it does for
+// the display itself, and white too); else an empty profile.
 LinearDisplay LinearDisplayOf(const LcmsContext& context, const std::vector<std::uint8_t>& bytes);

@@ -50,10 +50,15 @@ struct RgbLut {
     // Added to each interpolated sum before its shift by kFractionBits: the offset
     // given back, and half a unit to round.
     static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);
-    // Linear 0 .. 1 << kLinearBits back to levels, by the display's curve or sRGB's.
-    std::array<std::uint8_t, (1 << kLinearBits) + 1> encode{};
-    // The same curve as cubics, for the AVX-512 path: within a level of the table.
-    LevelCubics encodeCubics;
+    // Linear 0 .. 1 << kLinearBits back to levels, by the display's curve or sRGB's:
+    // channel c's from encode[encodeAt[c]], all three at 0 where the display has one
+    // curve, so they share the caches.
+    static constexpr std::size_t kEncodeEntries = (std::size_t{1} << kLinearBits) + 1;
+    std::vector<std::uint8_t> encode;
+    std::array<std::uint32_t, 3> encodeAt{};
+    // The same curves as cubics, for the AVX-512 path: within a level of the tables.
+    std::array<LevelCubics, 3> encodeCubics;
+    bool oneCurve = true;
     bool cubicsFit = false;
 };
 
@@ -64,11 +69,12 @@ struct RgbLut {
 // suits the smooth curves of matrix profiles, dense where they are steep.
 enum class RgbLutNodes { Even, FollowResponse };
 
-// For a display of one curve: the transform to its linear light, unclipped
-// (linear_display.h), and the curve's inverse, from linear light to levels (0 .. 1).
+// For a matrix/TRC display: the transform to its linear light, unclipped
+// (linear_display.h), and each channel's inverse curve, from linear light to levels
+// (0 .. 1), the same one thrice where the display has one curve.
 struct RgbLutLinearLight {
     cmsHTRANSFORM floatTransform;
-    const cmsToneCurve* inverse;
+    std::array<const cmsToneCurve*, 3> inverses;
 };
 
 // Fills `lut` from `floatTransform` (TYPE_RGB_FLT to TYPE_RGB_FLT), its grid from

@@ -159,8 +159,21 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
     }
 }
 
+// Four pixels' coefficients (channel c in lanes 4c .. 4c + 3) by each channel's
+// cubics, for a display whose curves differ.
+struct CurveByChannel {
+    const std::array<LevelCubics, 3>& cubics;
+    COLOUR_AVX512 __m512 operator()(int power, __m512i octave) const
+    {
+        const __m512 red = level_cubics::Coefficient(cubics[0].byPower[power], octave);
+        const __m512 green = level_cubics::Coefficient(cubics[1].byPower[power], octave);
+        const __m512 blue = level_cubics::Coefficient(cubics[2].byPower[power], octave);
+        return _mm512_mask_mov_ps(_mm512_mask_mov_ps(red, 0x00F0, green), 0x0F00, blue);
+    }
+};
+
 // One block, `count` pixels of it: fewer than kBlock only for a row's last.
-template <bool kWhole>
+template <bool kWhole, bool kOneCurve>
 COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::size_t count)
 {
     __m512i block[3];
@@ -205,7 +218,9 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
             const __m512i sums = _mm512_add_epi32(
                 start, _mm512_add_epi32(_mm512_unpacklo_epi64(halves01, halves23),
                                         _mm512_unpackhi_epi64(halves01, halves23)));
-            levels[four] = level_cubics::LevelsOf(lut.encodeCubics, _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit));
+            const __m512 linear = _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit);
+            levels[four] = kOneCurve ? level_cubics::LevelsOf(lut.encodeCubics[0], linear)
+                                     : level_cubics::LevelsBy(CurveByChannel{lut.encodeCubics}, linear);
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
         packs[sixteen] =
@@ -226,13 +241,26 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
 
 }  // namespace
 
-COLOUR_AVX512 void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
+namespace {
+
+template <bool kOneCurve>
+COLOUR_AVX512 void ApplyBlocks(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
 {
     const std::size_t whole = count / kBlock * kBlock;
     for (std::size_t done = 0; done < whole; done += kBlock)
-        ApplyBlock<true>(lut, pixels + done * 3, kBlock);
+        ApplyBlock<true, kOneCurve>(lut, pixels + done * 3, kBlock);
     if (count > whole)
-        ApplyBlock<false>(lut, pixels + whole * 3, count - whole);
+        ApplyBlock<false, kOneCurve>(lut, pixels + whole * 3, count - whole);
+}
+
+}  // namespace
+
+COLOUR_AVX512 void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
+{
+    if (lut.oneCurve)
+        ApplyBlocks<true>(lut, pixels, count);
+    else
+        ApplyBlocks<false>(lut, pixels, count);
 }
 
 #else

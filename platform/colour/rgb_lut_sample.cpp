@@ -141,11 +141,24 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
     lut.cells.clear();
     if (HasColourAvx512())
         GatherCells(lut);
-    const auto level = [linear](double light) {
-        const double encoded = linear ? cmsEvalToneCurveFloat(linear->inverse, static_cast<float>(light)) : Encoded(light);
-        return 255 * encoded;
-    };
-    for (int light = 0; light <= 1 << RgbLut::kLinearBits; ++light)
-        lut.encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
-    lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics);
+    lut.oneCurve = !linear || (linear->inverses[0] == linear->inverses[1] && linear->inverses[0] == linear->inverses[2]);
+    const int curves = lut.oneCurve ? 1 : 3;
+    lut.encode.resize(curves * RgbLut::kEncodeEntries);
+    lut.cubicsFit = true;
+    for (int channel = 0; channel < 3; ++channel) {
+        const int curve = lut.oneCurve ? 0 : channel;
+        lut.encodeAt[channel] = static_cast<std::uint32_t>(curve * RgbLut::kEncodeEntries);
+        if (curve != channel) {
+            lut.encodeCubics[channel] = lut.encodeCubics[curve];
+            continue;
+        }
+        const cmsToneCurve* inverse = linear ? linear->inverses[channel] : nullptr;
+        const auto level = [inverse](double light) {
+            return 255 * (inverse ? cmsEvalToneCurveFloat(inverse, static_cast<float>(light)) : Encoded(light));
+        };
+        std::uint8_t* encode = &lut.encode[lut.encodeAt[channel]];
+        for (std::size_t light = 0; light < RgbLut::kEncodeEntries; ++light)
+            encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
+        lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics[channel]) && lut.cubicsFit;
+    }
 }

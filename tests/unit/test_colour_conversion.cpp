@@ -105,7 +105,7 @@ bool SampleInLinearLight(const Bytes& from, const Bytes& to, RgbLut& lut)
     const LcmsTransform floats = transform(display.get()), toLinear = transform(linear.profile.get());
     if (!floats || !toLinear)
         return false;
-    const RgbLutLinearLight light{toLinear.get(), linear.inverse.get()};
+    const RgbLutLinearLight light{toLinear.get(), linear.Inverses()};
     SampleRgbLut(floats.get(), RgbLutNodes::Even, lut, &light);
     return true;
 }
@@ -163,6 +163,8 @@ private slots:
                                                           << true;
         QTest::newRow("RGB table to sRGB") << icc_fixtures::RgbTable() << SrgbBytes() << false;
         QTest::newRow("RGB table to an Adobe RGB display") << icc_fixtures::RgbTable() << AdobeBytes() << false;
+        QTest::newRow("RGB table to a display of three curves") << icc_fixtures::RgbTable()
+                                                                << icc_fixtures::ThreeCurves() << false;
         QTest::newRow("RGB table beside a matrix to sRGB") << icc_fixtures::RgbTableBesideMatrix() << SrgbBytes()
                                                            << false;
         Bytes absolute = AdobeBytes();  // white D65 kept, not made D50's
@@ -247,8 +249,10 @@ private slots:
         RgbLut lut;
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
-        QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), AdobeBytes(), lut));
-        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
+        for (const Bytes& display : {AdobeBytes(), icc_fixtures::ThreeCurves()}) {
+            QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), display, lut));
+            CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
+        }
 
         const LcmsPair matrices(icc_fixtures::ProPhoto(), AdobeBytes());
         const auto matrix = std::make_unique<RgbMatrix>();
@@ -272,52 +276,52 @@ private slots:
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
         // In a display's linear light, near black on a pure power curve, a table entry
         // spans two levels where the cubics find the one the unrounded sum lies at.
-        QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), AdobeBytes(), lut));
-        QVERIFY(lut.cubicsFit);
-        CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 2);
+        // A curve for each channel, each channel's cubics.
+        for (const Bytes& display : {AdobeBytes(), icc_fixtures::ThreeCurves()}) {
+            QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), display, lut));
+            QVERIFY(lut.cubicsFit);
+            CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 2);
+        }
         const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
         SampleRgbLut(matrices.floats, RgbLutNodes::FollowResponse, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
     }
 
     // The straight copy of a display stands only where it changes nothing but the
-    // curves: one curve for all three channels, black at 0, no tables.
-    void linearDisplayOnlyForOneCurve_data()
+    // curves: each rising from 0 to 1, no tables. One inverse where the three curves
+    // are one.
+    void linearDisplayOnlyForRisingCurves_data()
     {
         QTest::addColumn<Bytes>("display");
-        QTest::addColumn<bool>("linear");
-        QTest::newRow("Adobe RGB") << AdobeBytes() << true;
-        QTest::newRow("sRGB") << SrgbBytes() << true;
-        QTest::newRow("ProPhoto") << icc_fixtures::ProPhoto() << true;
+        QTest::addColumn<int>("curves");  // 0 for no copy
+        QTest::newRow("Adobe RGB") << AdobeBytes() << 1;
+        QTest::newRow("sRGB") << SrgbBytes() << 1;
+        QTest::newRow("ProPhoto") << icc_fixtures::ProPhoto() << 1;
+        QTest::newRow("three curves") << icc_fixtures::ThreeCurves() << 3;
         std::vector<cmsUInt16Number> entries(1024);
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i] = static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(i / 1023.0, 2.2)));
         QTest::newRow("gamma 2.2 as a table") << icc_fixtures::MatrixProfile(
             "Table 2.2", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
             cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries.size()), entries.data()))
-                                              << true;
+                                              << 1;
         const cmsUInt16Number flatWhite[4] = {0, 30000, 65535, 65535};
         QTest::newRow("white reached early") << icc_fixtures::MatrixProfile(
             "Flat white", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
             cmsBuildTabulatedToneCurve16(nullptr, 4, flatWhite))
-                                             << false;
-        QTest::newRow("lifted black") << icc_fixtures::LiftedBlack() << false;
-        QTest::newRow("RGB table") << icc_fixtures::RgbTable() << false;
-        cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.0)};
-        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-        QTest::newRow("blue's curve its own")
-            << icc_fixtures::Saved(cmsCreateRGBProfile(&icc_fixtures::kD65, &primaries, curves), "Blue apart") << false;
-        for (cmsToneCurve* curve : curves)
-            cmsFreeToneCurve(curve);
+                                             << 0;
+        QTest::newRow("lifted black") << icc_fixtures::LiftedBlack() << 0;
+        QTest::newRow("RGB table") << icc_fixtures::RgbTable() << 0;
     }
-    void linearDisplayOnlyForOneCurve()
+    void linearDisplayOnlyForRisingCurves()
     {
         QFETCH(Bytes, display);
-        QFETCH(bool, linear);
+        QFETCH(int, curves);
         const LcmsContext context;
         const LinearDisplay copy = LinearDisplayOf(context, display);
-        QCOMPARE(bool(copy.profile), linear);
-        QCOMPARE(bool(copy.inverse), linear);
+        QCOMPARE(bool(copy.profile), curves > 0);
+        for (int channel = 0; channel < 3; ++channel)
+            QCOMPARE(bool(copy.inverses[channel]), channel < curves);
     }
 
     // Its linear light is LittleCMS's unclipped: ProPhoto's green lies outside Adobe
@@ -343,7 +347,7 @@ private slots:
         QVERIFY(light[0][0] < -0.05f && light[0][2] < -0.05f && light[0][1] > 0.9f);
         for (int channel = 0; channel < 3; ++channel) {
             QVERIFY(light[1][channel] > 0);
-            QVERIFY(std::abs(cmsEvalToneCurveFloat(linear.inverse.get(), light[1][channel]) - levels[1][channel]) < 1e-4f);
+            QVERIFY(std::abs(cmsEvalToneCurveFloat(linear.Inverses()[channel], light[1][channel]) - levels[1][channel]) < 1e-4f);
         }
     }
 
