@@ -59,6 +59,11 @@ struct RgbLut {
     // The same curves as cubics, for the AVX-512 path: within a level of the tables.
     std::array<LevelCubics, 3> encodeCubics;
     bool oneCurve = true;
+    // Where they differ, per power, each channel's octaves one after the other, the
+    // darkest first (channel c's octave o at kOctaveSlots * c + o), so four vectors
+    // hold all three.
+    static constexpr int kOctaveSlots = LevelCubics::kOctaves + 1;
+    alignas(64) std::array<std::array<float, 64>, 4> cubicsByChannel{};
     bool cubicsFit = false;
 };
 

@@ -159,16 +159,25 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
     }
 }
 
-// Four pixels' coefficients (channel c in lanes 4c .. 4c + 3) by each channel's
-// cubics, for a display whose curves differ.
+// Four pixels' coefficients (channel c in lanes 4c .. 4c + 3, the zeros' lanes as
+// red's) by each channel's cubics, for a display whose curves differ: from the
+// exponent, the slot among all three channels' octaves, in one of two pairs of
+// vectors.
 struct CurveByChannel {
-    const std::array<LevelCubics, 3>& cubics;
+    const RgbLut& lut;
     COLOUR_AVX512 __m512 operator()(int power, __m512i octave) const
     {
-        const __m512 red = level_cubics::Coefficient(cubics[0].byPower[power], octave);
-        const __m512 green = level_cubics::Coefficient(cubics[1].byPower[power], octave);
-        const __m512 blue = level_cubics::Coefficient(cubics[2].byPower[power], octave);
-        return _mm512_mask_mov_ps(_mm512_mask_mov_ps(red, 0x00F0, green), 0x0F00, blue);
+        constexpr int kDarkest = 127 - LevelCubics::kOctaves, kSlots = RgbLut::kOctaveSlots;
+        const __m512i first = _mm512_set_epi32(-kDarkest, -kDarkest, -kDarkest, -kDarkest, 2 * kSlots - kDarkest,
+                                               2 * kSlots - kDarkest, 2 * kSlots - kDarkest, 2 * kSlots - kDarkest,
+                                               kSlots - kDarkest, kSlots - kDarkest, kSlots - kDarkest,
+                                               kSlots - kDarkest, -kDarkest, -kDarkest, -kDarkest, -kDarkest);
+        const __m512i slot = _mm512_add_epi32(octave, first);
+        const float* byChannel = lut.cubicsByChannel[power].data();
+        const __m512 low = _mm512_permutex2var_ps(_mm512_load_ps(byChannel), slot, _mm512_load_ps(byChannel + 16));
+        const __m512 high =
+            _mm512_permutex2var_ps(_mm512_load_ps(byChannel + 32), slot, _mm512_load_ps(byChannel + 48));
+        return _mm512_mask_mov_ps(low, _mm512_test_epi32_mask(slot, _mm512_set1_epi32(32)), high);
     }
 };
 
@@ -220,7 +229,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
                                         _mm512_unpackhi_epi64(halves01, halves23)));
             const __m512 linear = _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit);
             levels[four] = kOneCurve ? level_cubics::LevelsOf(lut.encodeCubics[0], linear)
-                                     : level_cubics::LevelsBy(CurveByChannel{lut.encodeCubics}, linear);
+                                     : level_cubics::LevelsBy(CurveByChannel{lut}, linear);
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
         packs[sixteen] =

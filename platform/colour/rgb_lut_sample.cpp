@@ -160,5 +160,9 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
         for (std::size_t light = 0; light < RgbLut::kEncodeEntries; ++light)
             encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
         lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics[channel]) && lut.cubicsFit;
+        for (int power = 0; power < 4; ++power)
+            for (int octave = 0; octave < RgbLut::kOctaveSlots; ++octave)
+                lut.cubicsByChannel[power][RgbLut::kOctaveSlots * channel + octave] =
+                    lut.encodeCubics[channel].byPower[power][(127 - LevelCubics::kOctaves + octave) & 31];
     }
 }
