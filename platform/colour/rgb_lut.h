@@ -56,7 +56,8 @@ struct RgbLut {
     static constexpr std::size_t kEncodeEntries = (std::size_t{1} << kLinearBits) + 1;
     std::vector<std::uint8_t> encode;
     std::array<std::uint32_t, 3> encodeAt{};
-    // The same curves as cubics, for the AVX-512 path: within a level of the tables.
+    // The same curves as cubics, for the AVX-512 path: within a level of the tables
+    // (the first alone where there is one curve).
     std::array<LevelCubics, 3> encodeCubics;
     bool oneCurve = true;
     // Where they differ, per power, each channel's octaves one after the other, the

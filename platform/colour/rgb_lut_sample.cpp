@@ -144,14 +144,10 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
     lut.oneCurve = !linear || (linear->inverses[0] == linear->inverses[1] && linear->inverses[0] == linear->inverses[2]);
     const int curves = lut.oneCurve ? 1 : 3;
     lut.encode.resize(curves * RgbLut::kEncodeEntries);
+    for (int channel = 0; channel < 3; ++channel)
+        lut.encodeAt[channel] = static_cast<std::uint32_t>(lut.oneCurve ? 0 : channel * RgbLut::kEncodeEntries);
     lut.cubicsFit = true;
-    for (int channel = 0; channel < 3; ++channel) {
-        const int curve = lut.oneCurve ? 0 : channel;
-        lut.encodeAt[channel] = static_cast<std::uint32_t>(curve * RgbLut::kEncodeEntries);
-        if (curve != channel) {
-            lut.encodeCubics[channel] = lut.encodeCubics[curve];
-            continue;
-        }
+    for (int channel = 0; channel < curves; ++channel) {
         const cmsToneCurve* inverse = linear ? linear->inverses[channel] : nullptr;
         const auto level = [inverse](double light) {
             return 255 * (inverse ? cmsEvalToneCurveFloat(inverse, static_cast<float>(light)) : Encoded(light));
