@@ -75,7 +75,9 @@ int RunColour(int argc, char** argv)
     const icc_fixtures::Bytes srgb = ColourProfile::Srgb()->Bytes(), adobe = ColourProfile::AdobeRgb()->Bytes();
     for (const Pair& pair : {Pair{"Adobe RGB to sRGB", adobe, srgb}, Pair{"ProPhoto to sRGB", icc_fixtures::ProPhoto(), srgb},
                              Pair{"Display P3 to sRGB", icc_fixtures::DisplayP3(), srgb},
-                             Pair{"sRGB to Adobe RGB", srgb, adobe}, Pair{"RGB table to sRGB", icc_fixtures::RgbTable(), srgb}}) {
+                             Pair{"sRGB to Adobe RGB", srgb, adobe}, Pair{"RGB table to sRGB", icc_fixtures::RgbTable(), srgb},
+                             Pair{"RGB table to Adobe", icc_fixtures::RgbTable(), adobe},
+                             Pair{"RGB table to 3 curves", icc_fixtures::RgbTable(), icc_fixtures::ThreeCurves()}}) {
         const auto source = ColourProfile::FromIcc(pair.source), display = ColourProfile::FromIcc(pair.display);
         const auto conversion = source && display ? ColourConversion::Between(*source, *display) : nullptr;
         cmsHPROFILE from = cmsOpenProfileFromMem(pair.source.data(), static_cast<cmsUInt32Number>(pair.source.size()));
@@ -105,7 +107,7 @@ int RunColour(int argc, char** argv)
         if (!conversion->UsesMatrix())
             scalar = tableScalar;
         const Spread build = BuildMilliseconds(pair);
-        std::printf("%-19s %s path %.2f ns/px (scalar %.2f); table path %.2f (scalar %.2f); LittleCMS %.2f: "
+        std::printf("%-21s %s path %.2f ns/px (scalar %.2f); table path %.2f (scalar %.2f); LittleCMS %.2f: "
                     "%.1fx (scalar %.1fx); built in %.1f ms [%.1f .. %.1f]\n",
                     pair.name, conversion->UsesMatrix() ? "matrix" : "table ", ours, scalar, table, tableScalar, lcms,
                     lcms / ours, lcms / scalar, build.median, build.min, build.max);

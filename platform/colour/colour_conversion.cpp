@@ -3,6 +3,7 @@
 #include "platform/colour/colour_conversion.h"
 
 #include "platform/colour/lcms_limits.h"
+#include "platform/colour/linear_display.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
 
@@ -42,7 +43,10 @@ public:
 
 class LutConversion final : public RgbConversion {
 public:
-    LutConversion(cmsHTRANSFORM floatTransform, RgbLutNodes nodes) { SampleRgbLut(floatTransform, nodes, lut_); }
+    LutConversion(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, const RgbLutLinearLight* linear)
+    {
+        SampleRgbLut(floatTransform, nodes, lut_, linear);
+    }
     void ConvertRgb(std::uint8_t* pixels, std::size_t count) const override { ApplyRgbLut(lut_, pixels, count); }
 
 private:
@@ -139,8 +143,15 @@ std::shared_ptr<const ColourConversion> Build(const ColourProfile& source, const
             if (BuildRgbMatrix(from.get(), to.get(), intent, sampler.get(), *matrix))
                 return std::make_shared<const MatrixConversion>(*matrix);
             const bool table = cmsIsTag(from.get(), cmsSigAToB0Tag) || cmsIsTag(from.get(), cmsSigDToB0Tag);
-            return std::make_shared<const LutConversion>(sampler.get(),
-                                                         table ? RgbLutNodes::Even : RgbLutNodes::FollowResponse);
+            const RgbLutNodes nodes = table ? RgbLutNodes::Even : RgbLutNodes::FollowResponse;
+            // The grid in the display's linear light where LittleCMS gives it unclipped.
+            const LinearDisplay linear = LinearDisplayOf(*context, display.Bytes());
+            const LcmsTransform toLinear(linear.profile ? cmsCreateTransformTHR(context->Get(), from.get(), TYPE_RGB_FLT,
+                                                                                linear.profile.get(), TYPE_RGB_FLT,
+                                                                                intent, kLcmsTransformFlags)
+                                                        : nullptr);
+            const RgbLutLinearLight light{toLinear.get(), linear.Inverses()};
+            return std::make_shared<const LutConversion>(sampler.get(), nodes, toLinear ? &light : nullptr);
         }
         return nullptr;
     case ColourModel::Gray:

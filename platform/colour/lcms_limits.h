@@ -38,6 +38,11 @@ struct LcmsTransformDeleter {
 };
 using LcmsTransform = std::unique_ptr<void, LcmsTransformDeleter>;
 
+struct LcmsToneCurveFree {
+    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using LcmsToneCurve = std::unique_ptr<cmsToneCurve, LcmsToneCurveFree>;
+
 // The bytes as a profile of `context`; null when LittleCMS refuses them.
 LcmsProfile OpenLcmsProfile(const LcmsContext& context, const std::vector<std::uint8_t>& bytes);
 

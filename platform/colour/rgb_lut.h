@@ -27,10 +27,11 @@ struct RgbLut {
     enum AxisByte { kOffsetLow, kOffsetHigh, kFractionLow, kFractionHigh };
     std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> axisBytes{};
 
-    // The grid holds outputs made near-linear (the sRGB curve undone, whatever the
-    // display's): near a gamut's edge an encoded channel bends sharply towards 0,
-    // its linear light does not. Unclipped, so a colour outside the display's gamut
-    // is clipped after interpolation, where its edge lies, not at the nodes. Stored
+    // The grid holds outputs as linear light: the display's own where its curve is
+    // known (RgbLutLinearLight), else its levels with the sRGB curve undone. Near a
+    // gamut's edge, and near black, an encoded channel bends sharply towards 0, its
+    // linear light does not. Unclipped, so a colour outside the display's gamut is
+    // clipped after interpolation, where its edge lies, not at the nodes. Stored
     // as (linear << kLinearBits) - kLinearOffset in signed 16 bits (as the vector
     // path's multiply-adds take them): -0.5 .. 1.5.
     static constexpr int kLinearBits = 15;
@@ -49,10 +50,21 @@ struct RgbLut {
     // Added to each interpolated sum before its shift by kFractionBits: the offset
     // given back, and half a unit to round.
     static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);
-    // Linear 0 .. 1 << kLinearBits back to levels.
-    std::array<std::uint8_t, (1 << kLinearBits) + 1> encode{};
-    // The same curve as cubics, for the AVX-512 path: within a level of the table.
-    LevelCubics encodeCubics;
+    // Linear 0 .. 1 << kLinearBits back to levels, by the display's curve or sRGB's:
+    // channel c's from encode[encodeAt[c]], all three at 0 where the display has one
+    // curve, so they share the caches.
+    static constexpr std::size_t kEncodeEntries = (std::size_t{1} << kLinearBits) + 1;
+    std::vector<std::uint8_t> encode;
+    std::array<std::uint32_t, 3> encodeAt{};
+    // The same curves as cubics, for the AVX-512 path: within a level of the tables
+    // (the first alone where there is one curve).
+    std::array<LevelCubics, 3> encodeCubics;
+    bool oneCurve = true;
+    // Where they differ, per power, each channel's octaves one after the other, the
+    // darkest first (channel c's octave o at kOctaveSlots * c + o), so four vectors
+    // hold all three.
+    static constexpr int kOctaveSlots = LevelCubics::kOctaves + 1;
+    alignas(64) std::array<std::array<float, 64>, 4> cubicsByChannel{};
     bool cubicsFit = false;
 };
 
@@ -63,8 +75,18 @@ struct RgbLut {
 // suits the smooth curves of matrix profiles, dense where they are steep.
 enum class RgbLutNodes { Even, FollowResponse };
 
-// Fills `lut` from `floatTransform` (TYPE_RGB_FLT to TYPE_RGB_FLT).
-void SampleRgbLut(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, RgbLut& lut);
+// For a matrix/TRC display: the transform to its linear light, unclipped
+// (linear_display.h), and each channel's inverse curve, from linear light to levels
+// (0 .. 1), the same one thrice where the display has one curve.
+struct RgbLutLinearLight {
+    cmsHTRANSFORM floatTransform;
+    std::array<const cmsToneCurve*, 3> inverses;
+};
+
+// Fills `lut` from `floatTransform` (TYPE_RGB_FLT to TYPE_RGB_FLT), its grid from
+// `linear` when given.
+void SampleRgbLut(cmsHTRANSFORM floatTransform, RgbLutNodes nodes, RgbLut& lut,
+                  const RgbLutLinearLight* linear = nullptr);
 
 // RGB pixels (3 bytes each) in place, with the fastest path this processor has.
 void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);

@@ -11,10 +11,10 @@ constexpr std::uint32_t kOne = 1u << RgbLut::kFractionBits;
 constexpr int kSumShift = RgbLut::kFractionBits;
 constexpr std::int32_t kLinearOne = 1 << RgbLut::kLinearBits;
 
-std::uint8_t Encoded(const RgbLut& lut, std::int32_t sum)
+std::uint8_t Encoded(const RgbLut& lut, int channel, std::int32_t sum)
 {
     const std::int32_t linear = sum >> kSumShift;
-    return lut.encode[linear < 0 ? 0 : linear > kLinearOne ? kLinearOne : linear];
+    return lut.encode[lut.encodeAt[channel] + (linear < 0 ? 0 : linear > kLinearOne ? kLinearOne : linear)];
 }
 
 }  // namespace
@@ -41,8 +41,9 @@ void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t coun
         const auto w0 = static_cast<std::int32_t>(kOne - hi), w1 = static_cast<std::int32_t>(hi - mid),
                    w2 = static_cast<std::int32_t>(mid - lo), w3 = static_cast<std::int32_t>(lo);
         for (int channel = 0; channel < 3; ++channel)
-            p[channel] = Encoded(lut, RgbLut::kSumStart + w0 * v0[channel] + w1 * v1[channel] + w2 * v2[channel] +
-                                          w3 * v3[channel]);
+            p[channel] = Encoded(lut, channel,
+                                 RgbLut::kSumStart + w0 * v0[channel] + w1 * v1[channel] + w2 * v2[channel] +
+                                     w3 * v3[channel]);
     }
 }
 

@@ -39,6 +39,8 @@ __attribute__((target("avx2,fma"))) void ApplyRgbLutAvx2(const RgbLut& lut, std:
     // Per pixel: its four corners, and its weights in pairs (w0 | w1 << 16, w2 | w3 << 16).
     alignas(32) std::uint32_t corners[4][8];
     alignas(32) std::uint32_t weights[2][8];
+    const std::uint8_t* encode = lut.encode.data();
+    const std::array<std::uint32_t, 3> encodeAt = lut.encodeAt;
 
     std::uint8_t* p = pixels;
     for (std::size_t left = count; left >= 8; left -= 8, p += 24) {
@@ -80,9 +82,9 @@ __attribute__((target("avx2,fma"))) void ApplyRgbLutAvx2(const RgbLut& lut, std:
             const __m128i linear = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(sum, RgbLut::kFractionBits), zero), top);
             const auto indices = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(linear, linear)));
             std::uint8_t* out = p + pixel * 3;
-            out[0] = lut.encode[indices & 0xFFFF];
-            out[1] = lut.encode[(indices >> 16) & 0xFFFF];
-            out[2] = lut.encode[(indices >> 32) & 0xFFFF];
+            out[0] = encode[encodeAt[0] + (indices & 0xFFFF)];
+            out[1] = encode[encodeAt[1] + ((indices >> 16) & 0xFFFF)];
+            out[2] = encode[encodeAt[2] + ((indices >> 32) & 0xFFFF)];
         }
     }
     ApplyRgbLutScalar(lut, p, count % 8);

@@ -159,8 +159,30 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
     }
 }
 
+// Four pixels' coefficients (channel c in lanes 4c .. 4c + 3, the zeros' lanes as
+// red's) by each channel's cubics, for a display whose curves differ: from the
+// exponent, the slot among all three channels' octaves, in one of two pairs of
+// vectors.
+struct CurveByChannel {
+    const RgbLut& lut;
+    COLOUR_AVX512 __m512 operator()(int power, __m512i octave) const
+    {
+        constexpr int kDarkest = 127 - LevelCubics::kOctaves, kSlots = RgbLut::kOctaveSlots;
+        const __m512i first = _mm512_set_epi32(-kDarkest, -kDarkest, -kDarkest, -kDarkest, 2 * kSlots - kDarkest,
+                                               2 * kSlots - kDarkest, 2 * kSlots - kDarkest, 2 * kSlots - kDarkest,
+                                               kSlots - kDarkest, kSlots - kDarkest, kSlots - kDarkest,
+                                               kSlots - kDarkest, -kDarkest, -kDarkest, -kDarkest, -kDarkest);
+        const __m512i slot = _mm512_add_epi32(octave, first);
+        const float* byChannel = lut.cubicsByChannel[power].data();
+        const __m512 low = _mm512_permutex2var_ps(_mm512_load_ps(byChannel), slot, _mm512_load_ps(byChannel + 16));
+        const __m512 high =
+            _mm512_permutex2var_ps(_mm512_load_ps(byChannel + 32), slot, _mm512_load_ps(byChannel + 48));
+        return _mm512_mask_mov_ps(low, _mm512_test_epi32_mask(slot, _mm512_set1_epi32(32)), high);
+    }
+};
+
 // One block, `count` pixels of it: fewer than kBlock only for a row's last.
-template <bool kWhole>
+template <bool kWhole, bool kOneCurve>
 COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::size_t count)
 {
     __m512i block[3];
@@ -205,7 +227,9 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
             const __m512i sums = _mm512_add_epi32(
                 start, _mm512_add_epi32(_mm512_unpacklo_epi64(halves01, halves23),
                                         _mm512_unpackhi_epi64(halves01, halves23)));
-            levels[four] = level_cubics::LevelsOf(lut.encodeCubics, _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit));
+            const __m512 linear = _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit);
+            levels[four] = kOneCurve ? level_cubics::LevelsOf(lut.encodeCubics[0], linear)
+                                     : level_cubics::LevelsBy(CurveByChannel{lut}, linear);
         }
         // Saturating packs: below 0 becomes 0, above 255 becomes 255.
         packs[sixteen] =
@@ -226,13 +250,26 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
 
 }  // namespace
 
-COLOUR_AVX512 void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
+namespace {
+
+template <bool kOneCurve>
+COLOUR_AVX512 void ApplyBlocks(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
 {
     const std::size_t whole = count / kBlock * kBlock;
     for (std::size_t done = 0; done < whole; done += kBlock)
-        ApplyBlock<true>(lut, pixels + done * 3, kBlock);
+        ApplyBlock<true, kOneCurve>(lut, pixels + done * 3, kBlock);
     if (count > whole)
-        ApplyBlock<false>(lut, pixels + whole * 3, count - whole);
+        ApplyBlock<false, kOneCurve>(lut, pixels + whole * 3, count - whole);
+}
+
+}  // namespace
+
+COLOUR_AVX512 void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
+{
+    if (lut.oneCurve)
+        ApplyBlocks<true>(lut, pixels, count);
+    else
+        ApplyBlocks<false>(lut, pixels, count);
 }
 
 #else

@@ -95,7 +95,7 @@ void GatherCells(RgbLut& lut)
 
 }  // namespace
 
-void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
+void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const RgbLutLinearLight* linear)
 {
     std::array<double, 256> shaped;
     ShapedLevels(transform, nodes, shaped);
@@ -127,19 +127,38 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut)
                 samples[at++] = inputs[g];
                 samples[at++] = inputs[b];
             }
-    cmsDoTransform(transform, samples.data(), samples.data(), static_cast<cmsUInt32Number>(kEntries));
+    cmsDoTransform(linear ? linear->floatTransform : transform, samples.data(), samples.data(),
+                   static_cast<cmsUInt32Number>(kEntries));
     lut.grid.resize(kEntries);
     constexpr double unit = 1 << RgbLut::kLinearBits;
     for (std::size_t entry = 0; entry < kEntries; ++entry)
         for (int channel = 0; channel < 3; ++channel) {
-            const double stored = Linear(samples[entry * 3 + channel]) * unit - RgbLut::kLinearOffset;
+            const double output = samples[entry * 3 + channel];
+            const double stored = (linear ? output : Linear(output)) * unit - RgbLut::kLinearOffset;
             const double kept = stored == stored ? std::clamp(stored, -32768.0, 32767.0) : -32768.0;  // NaN as -0.5
             lut.grid[entry][channel] = static_cast<std::int16_t>(std::lround(kept));
         }
     lut.cells.clear();
     if (HasColourAvx512())
         GatherCells(lut);
-    for (int linear = 0; linear <= 1 << RgbLut::kLinearBits; ++linear)
-        lut.encode[linear] = static_cast<std::uint8_t>(std::lround(255 * Encoded(linear / unit)));
-    lut.cubicsFit = FitLevelCubics([](double linear) { return 255 * Encoded(linear); }, lut.encodeCubics);
+    lut.oneCurve = !linear || (linear->inverses[0] == linear->inverses[1] && linear->inverses[0] == linear->inverses[2]);
+    const int curves = lut.oneCurve ? 1 : 3;
+    lut.encode.resize(curves * RgbLut::kEncodeEntries);
+    for (int channel = 0; channel < 3; ++channel)
+        lut.encodeAt[channel] = static_cast<std::uint32_t>(lut.oneCurve ? 0 : channel * RgbLut::kEncodeEntries);
+    lut.cubicsFit = true;
+    for (int channel = 0; channel < curves; ++channel) {
+        const cmsToneCurve* inverse = linear ? linear->inverses[channel] : nullptr;
+        const auto level = [inverse](double light) {
+            return 255 * (inverse ? cmsEvalToneCurveFloat(inverse, static_cast<float>(light)) : Encoded(light));
+        };
+        std::uint8_t* encode = &lut.encode[lut.encodeAt[channel]];
+        for (std::size_t light = 0; light < RgbLut::kEncodeEntries; ++light)
+            encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
+        lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics[channel]) && lut.cubicsFit;
+        for (int power = 0; power < 4; ++power)
+            for (int octave = 0; octave < RgbLut::kOctaveSlots; ++octave)
+                lut.cubicsByChannel[power][RgbLut::kOctaveSlots * channel + octave] =
+                    lut.encodeCubics[channel].byPower[power][(127 - LevelCubics::kOctaves + octave) & 31];
+    }
 }

@@ -2,6 +2,8 @@
 // checking it against LittleCMS before it is trusted.
 #include "platform/colour/rgb_matrix.h"
 
+#include "platform/colour/lcms_limits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct ToneCurveFree {
-    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
-};
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
@@ -103,7 +101,7 @@ bool Fill(cmsHPROFILE source, cmsHPROFILE display, RgbMatrix& transform)
         transform.piecesFit = transform.piecesFit && sum < (1 << LevelPieces::kBrightest);
     }
     for (int channel = 0; channel < 3; ++channel) {
-        const std::unique_ptr<cmsToneCurve, ToneCurveFree> inverse(cmsReverseToneCurve(to[channel]));
+        const LcmsToneCurve inverse(cmsReverseToneCurve(to[channel]));
         if (!inverse)
             return false;
         const auto levelOf = [&inverse](double linear) {

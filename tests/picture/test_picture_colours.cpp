@@ -73,7 +73,9 @@ QImage Plain(const Bytes& jpeg)
 
 // What LittleCMS makes of libjpeg's pixels: `from` (the picture's profile; sRGB when
 // empty) to `to` (the display's; sRGB when empty), with the intent and black point
-// compensation the program chooses.
+// compensation the program chooses. Unoptimised: optimised, LittleCMS samples a table
+// of its own for an 8-bit transform, clipped at its nodes, and strays from its exact
+// colours by up to 49 levels near the RGB table's gamut edge.
 QImage LittleCms(const Bytes& jpeg, const Bytes& from, const Bytes& to)
 {
     const ReferenceDecode reference = Libjpeg(jpeg);
@@ -86,7 +88,7 @@ QImage LittleCms(const Bytes& jpeg, const Bytes& from, const Bytes& to)
                                                               : TYPE_RGB_8;
     cmsHTRANSFORM transform = cmsCreateTransform(source, input, display, TYPE_RGB_8,
                                                  ChooseIntent(source, display, cmsGetHeaderRenderingIntent(source)),
-                                                 kLcmsTransformFlags);
+                                                 kLcmsTransformFlags | cmsFLAGS_NOOPTIMIZE);
     QImage image(reference.width, reference.height, QImage::Format_RGB888);
     for (int y = 0; y < reference.height; ++y)
         cmsDoTransform(transform, reference.pixels.data() + std::size_t(y) * reference.width * reference.components,
@@ -194,6 +196,8 @@ private slots:
         QTest::newRow("red and green swapped") << tagged(JpegColors::Rgb, SwappedRedGreen()) << SwappedRedGreen()
                                                << Bytes();
         QTest::newRow("lookup table") << tagged(JpegColors::Rgb, RgbTable()) << RgbTable() << Bytes();
+        QTest::newRow("lookup table on a wide display") << tagged(JpegColors::Rgb, RgbTable()) << RgbTable()
+                                                        << ColourProfile::AdobeRgb()->Bytes();
         QTest::newRow("CMYK with its profile") << tagged(JpegColors::AdobeCmyk, CmykTable()) << CmykTable()
                                                << Bytes();
         QTest::newRow("gray with its profile") << tagged(JpegColors::Grayscale, Gray22()) << Gray22() << Bytes();

@@ -1,7 +1,7 @@
 #pragma once
 // ICC profiles made with LittleCMS for the colour tests, the colour benchmark and the
 // fuzzer's seeds: matrix profiles of the common wide gamuts, one that swaps red and
-// green, one whose black is lifted, table-based RGB and CMYK ones (the RGB one also
+// green, one whose black is lifted, one with a curve for each channel, table-based RGB and CMYK ones (the RGB one also
 // beside matrix tags), and a gray one. Header-only, so the benchmark
 // can use it without the test support library.
 #include <lcms2.h>
@@ -77,6 +77,18 @@ inline Bytes LiftedBlack()
     const cmsFloat64Number parameters[7] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045, 0.02, 0.02};
     return MatrixProfile("Lifted black", kD65, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
                          cmsBuildParametricToneCurve(nullptr, 5, parameters));
+}
+
+// A display calibrated channel by channel: Adobe RGB's primaries, each channel on a
+// power curve of its own.
+inline Bytes ThreeCurves()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 2.1), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.4)};
+    cmsHPROFILE profile = curves[0] && curves[1] && curves[2] ? cmsCreateRGBProfile(&kD65, &primaries, curves) : nullptr;
+    for (cmsToneCurve* curve : curves)
+        cmsFreeToneCurve(curve);
+    return Saved(profile, "Three curves");
 }
 
 // A CLUT stage of `inputs` channels sampled from `sample` (device values 0..1 to Lab),

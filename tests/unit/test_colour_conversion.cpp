@@ -1,6 +1,7 @@
 #include "platform/colour/colour_conversion.h"
 #include "platform/colour/colour_profile.h"
 #include "platform/colour/lcms_limits.h"
+#include "platform/colour/linear_display.h"
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_matrix.h"
 #include "platform/colour/rgb_processor.h"
@@ -88,6 +89,27 @@ struct LcmsPair {
     cmsHTRANSFORM floats;
 };
 
+// The table as the conversion samples it for a display of one curve: its grid in the
+// display's linear light. False when something could not be built.
+bool SampleInLinearLight(const Bytes& from, const Bytes& to, RgbLut& lut)
+{
+    const LcmsContext context;
+    const LcmsProfile source = OpenLcmsProfile(context, from), display = OpenLcmsProfile(context, to);
+    const LinearDisplay linear = LinearDisplayOf(context, to);
+    if (!source || !display || !linear.profile)
+        return false;
+    const auto transform = [&](cmsHPROFILE output) {
+        return LcmsTransform(cmsCreateTransformTHR(context.Get(), source.get(), TYPE_RGB_FLT, output, TYPE_RGB_FLT,
+                                                   INTENT_PERCEPTUAL, kLcmsTransformFlags));
+    };
+    const LcmsTransform floats = transform(display.get()), toLinear = transform(linear.profile.get());
+    if (!floats || !toLinear)
+        return false;
+    const RgbLutLinearLight light{toLinear.get(), linear.Inverses()};
+    SampleRgbLut(floats.get(), RgbLutNodes::Even, lut, &light);
+    return true;
+}
+
 // The vector path against the scalar one on every run length up to two blocks of the
 // widest path, each followed by bytes that must stay as they were, and on a long run:
 // no byte more than `tolerance` apart.
@@ -140,6 +162,9 @@ private slots:
         QTest::newRow("ProPhoto to a Display P3 display") << icc_fixtures::ProPhoto() << icc_fixtures::DisplayP3()
                                                           << true;
         QTest::newRow("RGB table to sRGB") << icc_fixtures::RgbTable() << SrgbBytes() << false;
+        QTest::newRow("RGB table to an Adobe RGB display") << icc_fixtures::RgbTable() << AdobeBytes() << false;
+        QTest::newRow("RGB table to a display of three curves") << icc_fixtures::RgbTable()
+                                                                << icc_fixtures::ThreeCurves() << false;
         QTest::newRow("RGB table beside a matrix to sRGB") << icc_fixtures::RgbTableBesideMatrix() << SrgbBytes()
                                                            << false;
         Bytes absolute = AdobeBytes();  // white D65 kept, not made D50's
@@ -224,6 +249,10 @@ private slots:
         RgbLut lut;
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
+        for (const Bytes& display : {AdobeBytes(), icc_fixtures::ThreeCurves()}) {
+            QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), display, lut));
+            CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx2);
+        }
 
         const LcmsPair matrices(icc_fixtures::ProPhoto(), AdobeBytes());
         const auto matrix = std::make_unique<RgbMatrix>();
@@ -245,9 +274,81 @@ private slots:
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
         QVERIFY(lut.cubicsFit);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+        // In a display's linear light, near black on a pure power curve, a table entry
+        // spans two levels where the cubics find the one the unrounded sum lies at.
+        // A curve for each channel, each channel's cubics.
+        for (const Bytes& display : {AdobeBytes(), icc_fixtures::ThreeCurves()}) {
+            QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), display, lut));
+            QVERIFY(lut.cubicsFit);
+            CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 2);
+        }
         const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
         SampleRgbLut(matrices.floats, RgbLutNodes::FollowResponse, lut);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
+    }
+
+    // The straight copy of a display stands only where it changes nothing but the
+    // curves: each rising from 0 to 1, no tables. One inverse where the three curves
+    // are one.
+    void linearDisplayOnlyForRisingCurves_data()
+    {
+        QTest::addColumn<Bytes>("display");
+        QTest::addColumn<int>("curves");  // 0 for no copy
+        QTest::newRow("Adobe RGB") << AdobeBytes() << 1;
+        QTest::newRow("sRGB") << SrgbBytes() << 1;
+        QTest::newRow("ProPhoto") << icc_fixtures::ProPhoto() << 1;
+        QTest::newRow("three curves") << icc_fixtures::ThreeCurves() << 3;
+        std::vector<cmsUInt16Number> entries(1024);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i] = static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(i / 1023.0, 2.2)));
+        QTest::newRow("gamma 2.2 as a table") << icc_fixtures::MatrixProfile(
+            "Table 2.2", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+            cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries.size()), entries.data()))
+                                              << 1;
+        const cmsUInt16Number flatWhite[4] = {0, 30000, 65535, 65535};
+        QTest::newRow("white reached early") << icc_fixtures::MatrixProfile(
+            "Flat white", icc_fixtures::kD65, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+            cmsBuildTabulatedToneCurve16(nullptr, 4, flatWhite))
+                                             << 0;
+        QTest::newRow("lifted black") << icc_fixtures::LiftedBlack() << 0;
+        QTest::newRow("RGB table") << icc_fixtures::RgbTable() << 0;
+    }
+    void linearDisplayOnlyForRisingCurves()
+    {
+        QFETCH(Bytes, display);
+        QFETCH(int, curves);
+        const LcmsContext context;
+        const LinearDisplay copy = LinearDisplayOf(context, display);
+        QCOMPARE(bool(copy.profile), curves > 0);
+        for (int channel = 0; channel < 3; ++channel)
+            QCOMPARE(bool(copy.inverses[channel]), channel < curves);
+    }
+
+    // Its linear light is LittleCMS's unclipped: ProPhoto's green lies outside Adobe
+    // RGB, its red and blue below 0 there; and the curve's inverse takes the display's
+    // linear light to its levels.
+    void linearDisplayKeepsWhatLiesOutside()
+    {
+        const LcmsContext context;
+        const Bytes proPhoto = icc_fixtures::ProPhoto(), adobe = AdobeBytes();
+        const LcmsProfile source = OpenLcmsProfile(context, proPhoto), display = OpenLcmsProfile(context, adobe);
+        const LinearDisplay linear = LinearDisplayOf(context, adobe);
+        QVERIFY(source && display && linear.profile);
+        const auto transform = [&](cmsHPROFILE output) {
+            return LcmsTransform(cmsCreateTransformTHR(context.Get(), source.get(), TYPE_RGB_FLT, output, TYPE_RGB_FLT,
+                                                       INTENT_PERCEPTUAL, kLcmsTransformFlags));
+        };
+        const LcmsTransform toLinear = transform(linear.profile.get()), toLevels = transform(display.get());
+        QVERIFY(toLinear && toLevels);
+        const float colours[2][3] = {{0, 1, 0}, {0.5f, 0.45f, 0.4f}};
+        float light[2][3], levels[2][3];
+        cmsDoTransform(toLinear.get(), colours, light, 2);
+        cmsDoTransform(toLevels.get(), colours, levels, 2);
+        QVERIFY(light[0][0] < -0.05f && light[0][2] < -0.05f && light[0][1] > 0.9f);
+        for (int channel = 0; channel < 3; ++channel) {
+            QVERIFY(light[1][channel] > 0);
+            QVERIFY(std::abs(cmsEvalToneCurveFloat(linear.Inverses()[channel], light[1][channel]) - levels[1][channel]) < 1e-4f);
+        }
     }
 
     void avx512MatrixWithinALevelOfScalar_data()
