@@ -1,6 +1,6 @@
 #pragma once
 // A curve from linear light (0 .. 1) to levels as one quadratic per half octave, in
-// 16-bit fixed point, for the AVX-512 matrix path: it computes 32 levels per
+// 16-bit fixed point, for the AVX-512 paths: they compute 32 levels per
 // instruction where the others read a table. A piece is found by the float's
 // exponent and top mantissa bit (their low 6 bits: 64 pieces, one word permute per
 // coefficient); within it s runs from -1 to 1 over the next 16 mantissa bits.

@@ -25,8 +25,10 @@ COLOUR_AVX512 inline __m512i Coefficient(const std::array<std::int16_t, 64>& byP
 
 // 32 display levels * 256, rounded by half a level (so a level is its word's high
 // byte), from two vectors' linear light (all below 2^LevelPieces::kBrightest): word
-// w is lane w of `first`, then lane w - 16 of `second`.
-COLOUR_AVX512 inline __m512i LevelsOf(const LevelPieces& pieces, __m512 first, __m512 second)
+// w is lane w of `first`, then lane w - 16 of `second`; each word's coefficient of a
+// power from `coefficient`, given the words' pieces.
+template <typename CoefficientOf>
+COLOUR_AVX512 inline __m512i LevelsBy(const CoefficientOf& coefficient, __m512 first, __m512 second)
 {
     // Compared as integers, floats keep their order and negative ones come out lowest.
     const __m512i darkest = _mm512_castps_si512(_mm512_set1_ps(LevelPieces::kDarkest));
@@ -37,9 +39,22 @@ COLOUR_AVX512 inline __m512i LevelsOf(const LevelPieces& pieces, __m512 first, _
     const __m512i piece = _mm512_permutex2var_epi16(a, rgb_planes::Load(kHighWords.data()), b);
     const __m512i s = _mm512_xor_si512(_mm512_permutex2var_epi16(a, rgb_planes::Load(kLowWords.data()), b),
                                        _mm512_set1_epi16(static_cast<short>(0x8000)));
-    const __m512i inner = _mm512_add_epi16(Coefficient(pieces.byPower[1], piece),
-                                           _mm512_mulhrs_epi16(s, Coefficient(pieces.byPower[2], piece)));
-    return _mm512_add_epi16(Coefficient(pieces.byPower[0], piece), _mm512_mulhrs_epi16(s, inner));
+    const __m512i inner = _mm512_add_epi16(coefficient(1, piece), _mm512_mulhrs_epi16(s, coefficient(2, piece)));
+    return _mm512_add_epi16(coefficient(0, piece), _mm512_mulhrs_epi16(s, inner));
+}
+
+// All 32 by one curve.
+struct OneCurve {
+    const LevelPieces& pieces;
+    COLOUR_AVX512 __m512i operator()(int power, __m512i piece) const
+    {
+        return Coefficient(pieces.byPower[power], piece);
+    }
+};
+
+COLOUR_AVX512 inline __m512i LevelsOf(const LevelPieces& pieces, __m512 first, __m512 second)
+{
+    return LevelsBy(OneCurve{pieces}, first, second);
 }
 
 }  // namespace level_pieces

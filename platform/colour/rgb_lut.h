@@ -5,7 +5,7 @@
 // that follows the transform's own tone response, so the grid is even in output terms
 // and near-black stays exact enough for a pure gamma curve on either side; or evenly,
 // for a source that is a table itself.
-#include "platform/colour/level_cubics.h"
+#include "platform/colour/level_pieces.h"
 
 #include <lcms2.h>
 
@@ -56,16 +56,17 @@ struct RgbLut {
     static constexpr std::size_t kEncodeEntries = (std::size_t{1} << kLinearBits) + 1;
     std::vector<std::uint8_t> encode;
     std::array<std::uint32_t, 3> encodeAt{};
-    // The same curves as cubics, for the AVX-512 path: within a level of the tables
-    // (the first alone where there is one curve).
-    std::array<LevelCubics, 3> encodeCubics;
+    // The same curves as half octaves' quadratics, for the AVX-512 path: within a
+    // level of the tables (the first alone where there is one curve).
+    std::array<LevelPieces, 3> encodePieces;
     bool oneCurve = true;
-    // Where they differ, per power, each channel's octaves one after the other, the
-    // darkest first (channel c's octave o at kOctaveSlots * c + o), so four vectors
-    // hold all three.
-    static constexpr int kOctaveSlots = LevelCubics::kOctaves + 1;
-    alignas(64) std::array<std::array<float, 64>, 4> cubicsByChannel{};
-    bool cubicsFit = false;
+    // Where they differ, per power, each channel's pieces from the darkest up to 1's
+    // (the lookup table's light stays below 2), one channel after the other (channel
+    // c's piece p at kPieceSlots * c + p), so four vectors hold all three.
+    static constexpr int kPieceSlots = 2 * (LevelPieces::kOctaves + 1);
+    static_assert(3 * kPieceSlots <= 128);
+    alignas(64) std::array<std::array<std::int16_t, 128>, 3> piecesByChannel{};
+    bool piecesFit = false;
 };
 
 // How the grid's nodes lie along each input axis. A source profile's own table is even
@@ -96,5 +97,5 @@ void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
 // Only where HasColourAvx2().
 void ApplyRgbLutAvx2(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);
-// Only where HasColourAvx512() and lut.cubicsFit.
+// Only where HasColourAvx512() and lut.piecesFit.
 void ApplyRgbLutAvx512(const RgbLut& lut, std::uint8_t* pixels, std::size_t count);

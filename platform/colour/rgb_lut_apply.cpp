@@ -49,7 +49,7 @@ void ApplyRgbLutScalar(const RgbLut& lut, std::uint8_t* pixels, std::size_t coun
 
 void ApplyRgbLut(const RgbLut& lut, std::uint8_t* pixels, std::size_t count)
 {
-    if (lut.cubicsFit && HasColourAvx512())
+    if (lut.piecesFit && HasColourAvx512())
         ApplyRgbLutAvx512(lut, pixels, count);
     else if (HasColourAvx2())
         ApplyRgbLutAvx2(lut, pixels, count);

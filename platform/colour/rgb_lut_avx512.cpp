@@ -3,8 +3,8 @@
 // a time, cells and tetrahedra found in 16-bit lanes, 32 pixels a vector; then each
 // pixel's cell read in one load and weighed by one multiply-add, the weights of the
 // four corners off its tetrahedron zero, the same integer sums as the scalar path;
-// their levels computed four pixels a vector by the encoding's cubics, not read one
-// by one from its table.
+// their levels computed eight pixels a vector by the encoding's half octaves'
+// quadratics, not read one by one from its table.
 #include "platform/colour/rgb_lut.h"
 #include "platform/colour/rgb_processor.h"
 
@@ -16,7 +16,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#include "platform/colour/level_cubics_avx512.h"
+#include "platform/colour/level_pieces_avx512.h"
 #include "platform/colour/rgb_planes_avx512.h"
 
 #include <algorithm>
@@ -75,6 +75,35 @@ constexpr std::array<std::uint8_t, 64> Join(int third)
 
 constexpr std::array<std::uint8_t, 64> kJoin[3] = {Join(0), Join(1), Join(2)};
 constexpr std::array<std::uint8_t, 64> kCompact = Join(-1);
+
+// Sixteen pixels' levels as a pack from the words of the levels of fours 0 and 1 and
+// of fours 2 and 3: a level is its word's high byte.
+constexpr std::array<std::uint8_t, 64> Pack()
+{
+    std::array<std::uint8_t, 64> indices{};
+    for (int channel = 0; channel < 4; ++channel)
+        for (int pixel = 0; pixel < 16; ++pixel) {
+            const int four = pixel / 4, word = four % 2 * 16 + 4 * channel + pixel % 4;
+            indices[16 * channel + pixel] = static_cast<std::uint8_t>(64 * (four / 2) + 2 * word + 1);
+        }
+    return indices;
+}
+
+constexpr std::array<std::uint8_t, 64> kPack = Pack();
+
+// Where the curves differ: each word's shift from its piece to its slot in
+// lut.piecesByChannel, by its channel (word w's is (w % 16) / 4, the zeros' words as
+// red's).
+constexpr std::array<std::uint16_t, 32> SlotShifts()
+{
+    constexpr int kDarkestPiece = 2 * (127 - LevelPieces::kOctaves);
+    std::array<std::uint16_t, 32> shifts{};
+    for (int word = 0; word < 32; ++word)
+        shifts[word] = static_cast<std::uint16_t>(RgbLut::kPieceSlots * (word % 16 / 4 % 3) - kDarkestPiece);
+    return shifts;
+}
+
+constexpr std::array<std::uint16_t, 32> kSlotShifts = SlotShifts();
 
 // A block's cells and tetrahedra, by pixel.
 struct Tetrahedra {
@@ -159,27 +188,30 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
     }
 }
 
-// Four pixels' coefficients (channel c in lanes 4c .. 4c + 3, the zeros' lanes as
-// red's) by each channel's cubics, for a display whose curves differ: from the
-// exponent, the slot among all three channels' octaves, in one of two pairs of
-// vectors.
+// 32 levels' coefficients by each channel's pieces, for a display whose curves
+// differ: the slot among all three channels' pieces, in one of two pairs of vectors.
 struct CurveByChannel {
     const RgbLut& lut;
-    COLOUR_AVX512 __m512 operator()(int power, __m512i octave) const
+    COLOUR_AVX512 __m512i operator()(int power, __m512i piece) const
     {
-        constexpr int kDarkest = 127 - LevelCubics::kOctaves, kSlots = RgbLut::kOctaveSlots;
-        const __m512i first = _mm512_set_epi32(-kDarkest, -kDarkest, -kDarkest, -kDarkest, 2 * kSlots - kDarkest,
-                                               2 * kSlots - kDarkest, 2 * kSlots - kDarkest, 2 * kSlots - kDarkest,
-                                               kSlots - kDarkest, kSlots - kDarkest, kSlots - kDarkest,
-                                               kSlots - kDarkest, -kDarkest, -kDarkest, -kDarkest, -kDarkest);
-        const __m512i slot = _mm512_add_epi32(octave, first);
-        const float* byChannel = lut.cubicsByChannel[power].data();
-        const __m512 low = _mm512_permutex2var_ps(_mm512_load_ps(byChannel), slot, _mm512_load_ps(byChannel + 16));
-        const __m512 high =
-            _mm512_permutex2var_ps(_mm512_load_ps(byChannel + 32), slot, _mm512_load_ps(byChannel + 48));
-        return _mm512_mask_mov_ps(low, _mm512_test_epi32_mask(slot, _mm512_set1_epi32(32)), high);
+        const __m512i slot = _mm512_add_epi16(piece, rgb_planes::Load(kSlotShifts.data()));
+        const std::int16_t* byChannel = lut.piecesByChannel[power].data();
+        const __m512i low =
+            _mm512_permutex2var_epi16(rgb_planes::Load(byChannel), slot, rgb_planes::Load(byChannel + 32));
+        const __m512i high =
+            _mm512_permutex2var_epi16(rgb_planes::Load(byChannel + 64), slot, rgb_planes::Load(byChannel + 96));
+        return _mm512_mask_mov_epi16(low, _mm512_test_epi16_mask(slot, _mm512_set1_epi16(64)), high);
     }
 };
+
+// Eight pixels' levels, from two fours' linear light, by the display's curve or curves.
+template <bool kOneCurve>
+COLOUR_AVX512 inline __m512i LevelsOf(const RgbLut& lut, __m512 first, __m512 second)
+{
+    if (kOneCurve)
+        return level_pieces::LevelsOf(lut.encodePieces[0], first, second);
+    return level_pieces::LevelsBy(CurveByChannel{lut}, first, second);
+}
 
 // One block, `count` pixels of it: fewer than kBlock only for a row's last.
 template <bool kWhole, bool kOneCurve>
@@ -211,7 +243,7 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
     const int pixels = static_cast<int>(count), sixteens = (pixels + 15) / 16;
     __m512i packs[kBlock / 16];
     for (int sixteen = 0; sixteen < sixteens; ++sixteen) {
-        __m512i levels[4];
+        __m512 linear[4];
         for (int four = 0; four < 4; ++four) {
             const int first = sixteen * 16 + four * 4;
             __m512i pairs[4];
@@ -227,13 +259,11 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
             const __m512i sums = _mm512_add_epi32(
                 start, _mm512_add_epi32(_mm512_unpacklo_epi64(halves01, halves23),
                                         _mm512_unpackhi_epi64(halves01, halves23)));
-            const __m512 linear = _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit);
-            levels[four] = kOneCurve ? level_cubics::LevelsOf(lut.encodeCubics[0], linear)
-                                     : level_cubics::LevelsBy(CurveByChannel{lut}, linear);
+            linear[four] = _mm512_mul_ps(_mm512_cvtepi32_ps(sums), unit);
         }
-        // Saturating packs: below 0 becomes 0, above 255 becomes 255.
-        packs[sixteen] =
-            _mm512_packus_epi16(_mm512_packus_epi32(levels[0], levels[1]), _mm512_packus_epi32(levels[2], levels[3]));
+        packs[sixteen] = _mm512_permutex2var_epi8(LevelsOf<kOneCurve>(lut, linear[0], linear[1]),
+                                                  rgb_planes::Load(kPack.data()),
+                                                  LevelsOf<kOneCurve>(lut, linear[2], linear[3]));
     }
     if (kWhole) {
         for (int third = 0; third < 3; ++third)

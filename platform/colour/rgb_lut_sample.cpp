@@ -146,7 +146,7 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
     lut.encode.resize(curves * RgbLut::kEncodeEntries);
     for (int channel = 0; channel < 3; ++channel)
         lut.encodeAt[channel] = static_cast<std::uint32_t>(lut.oneCurve ? 0 : channel * RgbLut::kEncodeEntries);
-    lut.cubicsFit = true;
+    lut.piecesFit = true;
     for (int channel = 0; channel < curves; ++channel) {
         const cmsToneCurve* inverse = linear ? linear->inverses[channel] : nullptr;
         const auto level = [inverse](double light) {
@@ -155,10 +155,11 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
         std::uint8_t* encode = &lut.encode[lut.encodeAt[channel]];
         for (std::size_t light = 0; light < RgbLut::kEncodeEntries; ++light)
             encode[light] = static_cast<std::uint8_t>(std::lround(std::clamp(level(light / unit), 0.0, 255.0)));
-        lut.cubicsFit = FitLevelCubics(level, lut.encodeCubics[channel]) && lut.cubicsFit;
-        for (int power = 0; power < 4; ++power)
-            for (int octave = 0; octave < RgbLut::kOctaveSlots; ++octave)
-                lut.cubicsByChannel[power][RgbLut::kOctaveSlots * channel + octave] =
-                    lut.encodeCubics[channel].byPower[power][(127 - LevelCubics::kOctaves + octave) & 31];
+        lut.piecesFit = FitLevelPieces(level, lut.encodePieces[channel]) && lut.piecesFit;
+        constexpr int kDarkestPiece = 2 * (127 - LevelPieces::kOctaves);
+        for (int power = 0; power < 3; ++power)
+            for (int piece = 0; piece < RgbLut::kPieceSlots; ++piece)
+                lut.piecesByChannel[power][RgbLut::kPieceSlots * channel + piece] =
+                    lut.encodePieces[channel].byPower[power][(kDarkestPiece + piece) & 63];
     }
 }

@@ -272,14 +272,14 @@ private slots:
         QVERIFY(table.floats);
         RgbLut lut;
         SampleRgbLut(table.floats, RgbLutNodes::Even, lut);
-        QVERIFY(lut.cubicsFit);
+        QVERIFY(lut.piecesFit);
         CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 1);
         // In a display's linear light, near black on a pure power curve, a table entry
-        // spans two levels where the cubics find the one the unrounded sum lies at.
-        // A curve for each channel, each channel's cubics.
+        // spans two levels where the quadratics find the one the unrounded sum lies at.
+        // A curve for each channel, each channel's quadratics.
         for (const Bytes& display : {AdobeBytes(), icc_fixtures::ThreeCurves()}) {
             QVERIFY(SampleInLinearLight(icc_fixtures::RgbTable(), display, lut));
-            QVERIFY(lut.cubicsFit);
+            QVERIFY(lut.piecesFit);
             CompareVectorWithScalar(lut, ApplyRgbLutScalar, ApplyRgbLutAvx512, 2);
         }
         const LcmsPair matrices(icc_fixtures::ProPhoto(), SrgbBytes());
@@ -361,9 +361,9 @@ private slots:
         QTest::newRow("ProPhoto to a Display P3 display") << icc_fixtures::ProPhoto() << icc_fixtures::DisplayP3();
     }
 
-    // The AVX-512 path computes each level from a cubic where the others read a table
-    // of spans: a value near the middle between two levels may round the other way.
-    // Parametric display curves all fit their cubics.
+    // The AVX-512 path computes each level from a quadratic where the others read a
+    // table of spans: a value near the middle between two levels may round the other
+    // way. Parametric display curves all fit their quadratics.
     void avx512MatrixWithinALevelOfScalar()
     {
         if (!HasColourAvx512())
@@ -378,7 +378,7 @@ private slots:
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx512, 1);
     }
 
-    // A display curve of straight pieces bends where no cubic follows: the matrix
+    // A display curve of straight pieces bends where no quadratic follows: the matrix
     // still stands, and the table's levels are the ones applied on any processor.
     void kinkedDisplayCurveKeepsTheTable()
     {
