@@ -50,7 +50,8 @@ bool Store(const Coefficients& c, int slot, LevelPieces& pieces)
         const double low = power == 0 ? 0 : -32767, high = power == 0 ? 65535 : 32767;
         if (!(fixed >= low && fixed <= high))
             return false;
-        pieces.byPower[power][slot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(fixed));
+        // In range as a 32-bit integer; c0's 16 bits are read unsigned, the others signed.
+        pieces.byPower[power][slot] = static_cast<std::int16_t>(static_cast<std::int32_t>(fixed));
     }
     return true;
 }
