@@ -72,8 +72,11 @@ bool MapsSrgbToItself(const LcmsContext& context, cmsHPROFILE profile, int inten
     LcmsProfile srgb(cmsCreate_sRGBProfileTHR(context.Get()));
     if (!srgb)
         return false;
+    // Unoptimised: for 5832 pixels LittleCMS would otherwise sample a table of its own
+    // first (35 ms for a lookup-table profile), which strays from its exact colours.
     LcmsTransform transform(cmsCreateTransformTHR(context.Get(), profile, TYPE_RGB_8, srgb.get(), TYPE_RGB_8,
-                                                  ChooseIntent(profile, srgb.get(), intent), kLcmsTransformFlags));
+                                                  ChooseIntent(profile, srgb.get(), intent),
+                                                  kLcmsTransformFlags | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
     if (!transform)
         return false;
     constexpr int kSteps = 18;
