@@ -11,9 +11,6 @@
 
 namespace {
 
-// A processor beside the window's thread and the X server's.
-constexpr int kEnoughProcessors = 3;
-
 // Every processor this process may use but the one the calling thread is on.
 cpu_set_t OtherProcessors()
 {
@@ -30,8 +27,8 @@ cpu_set_t OtherProcessors()
 
 FontConfigWarmUp::FontConfigWarmUp()
 {
-    if (QThread::idealThreadCount() < kEnoughProcessors)
-        return;
+    if (QThread::idealThreadCount() < 2)
+        return;  // nowhere else to run
     try {
         // Off the window's thread's processor: a new thread starts where it was made,
         // and busy there it holds the window's thread back until the scheduler moves
