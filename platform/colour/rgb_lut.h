@@ -22,10 +22,12 @@ struct RgbLut {
     // kAxisShift, the fraction across it (0 .. 1 << kFractionBits) below.
     static constexpr int kAxisShift = 13;
     std::array<std::array<std::uint32_t, 256>, 3> axis{};
-    // The same split into bytes for the AVX-512 path's byte permutes: per channel,
-    // the offset's low and high byte, then the fraction's.
-    enum AxisByte { kOffsetLow, kOffsetHigh, kFractionLow, kFractionHigh };
-    std::array<std::array<std::array<std::uint8_t, 256>, 4>, 3> axisBytes{};
+    // For the AVX-512 path, per input level (the same along each axis): the node below
+    // it (0 .. kGrid - 1) and the fraction past it in 1/256ths; the top level lies on the
+    // last node.
+    static constexpr int kByteFractionBits = 8;
+    enum NodeByte { kNode, kFraction };
+    std::array<std::array<std::uint8_t, 256>, 2> nodeBytes{};
 
     // The grid holds outputs as linear light: the display's own where its curve is
     // known (RgbLutLinearLight), else its levels with the sRGB curve undone. Near a
@@ -39,14 +41,17 @@ struct RgbLut {
     // kGrid^3 outputs, red-major: red, green, blue and a 0, 8 bytes an entry.
     using Entry = std::array<std::int16_t, 4>;
     std::vector<Entry> grid;
-    // For the AVX-512 path: each cell's eight corners in one cache line, by channel
-    // (red, green, blue, then zeros), each channel's corners in the order 4 * red +
-    // 2 * green + blue of their steps from the cell's base node, at that node's index,
-    // so a pixel's corners come in one load. Filled where that path runs.
-    struct alignas(64) Cell {
-        std::array<std::int16_t, 32> values;
+    // For the AVX-512 path: at every node, the corners of the six tetrahedra that start
+    // there, so that a pixel's come in one 32-byte load: from the node along the axis
+    // of the largest fraction, then the middle one, to the far corner; red's four, then
+    // green's and blue's, then four zeros. Tetrahedron 2 * a + t leads along axis a
+    // and trails along the later of the two others where t is 0, the earlier where 1.
+    // Corners past the grid's end repeat its last nodes: they weigh zero.
+    struct alignas(32) Tetrahedron {
+        std::array<std::int16_t, 16> values;
     };
-    std::vector<Cell> cells;
+    static constexpr int kTetrahedraPerNode = 6;
+    std::vector<Tetrahedron> tetrahedra;
     // Added to each interpolated sum before its shift by kFractionBits: the offset
     // given back, and half a unit to round.
     static constexpr std::int32_t kSumStart = (1 << (kFractionBits - 1)) + (kLinearOffset << kFractionBits);

@@ -73,22 +73,31 @@ double Encoded(double linear)
     return linear < 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
 }
 
-// Every cell's corners beside each other; the last node of an axis starts no cell.
-void GatherCells(RgbLut& lut)
+// Every node's six tetrahedra, their corners beside each other.
+void GatherTetrahedra(RgbLut& lut)
 {
-    lut.cells.resize(lut.grid.size());
-    constexpr std::size_t strides[3] = {kNodes * kNodes, kNodes, 1};
-    for (int r = 0; r + 1 < kNodes; ++r)
-        for (int g = 0; g + 1 < kNodes; ++g)
-            for (int b = 0; b + 1 < kNodes; ++b) {
-                const std::size_t base = r * strides[0] + g * strides[1] + b * strides[2];
-                RgbLut::Cell& cell = lut.cells[base];
-                cell.values.fill(0);
-                for (int corner = 0; corner < 8; ++corner) {
-                    const std::size_t node = base + (corner >> 2) * strides[0] + (corner >> 1 & 1) * strides[1] +
-                                             (corner & 1) * strides[2];
-                    for (int channel = 0; channel < 3; ++channel)
-                        cell.values[channel * 8 + corner] = lut.grid[node][channel];
+    lut.tetrahedra.resize(lut.grid.size() * RgbLut::kTetrahedraPerNode);
+    constexpr int strides[3] = {kNodes * kNodes, kNodes, 1};
+    for (int r = 0; r < kNodes; ++r)
+        for (int g = 0; g < kNodes; ++g)
+            for (int b = 0; b < kNodes; ++b) {
+                const int at[3] = {r, g, b}, node = r * strides[0] + g * strides[1] + b;
+                for (int slot = 0; slot < RgbLut::kTetrahedraPerNode; ++slot) {
+                    // The leading axis, and the trailing one: the later of the others, or the earlier.
+                    const int leads = slot / 2, others[2] = {leads == 0 ? 1 : 0, leads == 2 ? 1 : 2};
+                    const int trails = others[slot % 2 == 0 ? 1 : 0];
+                    int steps[4][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}};
+                    steps[1][leads] = 1;
+                    steps[2][trails] = 0;
+                    RgbLut::Tetrahedron& into = lut.tetrahedra[static_cast<std::size_t>(node) * RgbLut::kTetrahedraPerNode + slot];
+                    into.values.fill(0);
+                    for (int corner = 0; corner < 4; ++corner) {
+                        int index = 0;
+                        for (int axis = 0; axis < 3; ++axis)
+                            index += std::min(at[axis] + steps[corner][axis], kNodes - 1) * strides[axis];
+                        for (int channel = 0; channel < 3; ++channel)
+                            into.values[channel * 4 + corner] = lut.grid[index][channel];
+                    }
                 }
             }
 }
@@ -108,12 +117,10 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
         for (int channel = 0; channel < 3; ++channel) {
             const std::uint32_t offset = cell * strides[channel], within = std::min<std::uint32_t>(fraction, one);
             lut.axis[channel][level] = offset << RgbLut::kAxisShift | within;
-            auto& bytes = lut.axisBytes[channel];
-            bytes[RgbLut::kOffsetLow][level] = static_cast<std::uint8_t>(offset);
-            bytes[RgbLut::kOffsetHigh][level] = static_cast<std::uint8_t>(offset >> 8);
-            bytes[RgbLut::kFractionLow][level] = static_cast<std::uint8_t>(within);
-            bytes[RgbLut::kFractionHigh][level] = static_cast<std::uint8_t>(within >> 8);
         }
+        const long steps = std::lround(position * (1 << RgbLut::kByteFractionBits));
+        lut.nodeBytes[RgbLut::kNode][level] = static_cast<std::uint8_t>(steps >> RgbLut::kByteFractionBits);
+        lut.nodeBytes[RgbLut::kFraction][level] = static_cast<std::uint8_t>(steps);
     }
 
     const std::array<float, kNodes> inputs = NodeInputs(shaped);
@@ -138,9 +145,9 @@ void SampleRgbLut(cmsHTRANSFORM transform, RgbLutNodes nodes, RgbLut& lut, const
             const double kept = stored == stored ? std::clamp(stored, -32768.0, 32767.0) : -32768.0;  // NaN as -0.5
             lut.grid[entry][channel] = static_cast<std::int16_t>(std::lround(kept));
         }
-    lut.cells.clear();
+    lut.tetrahedra.clear();
     if (HasColourAvx512())
-        GatherCells(lut);
+        GatherTetrahedra(lut);
     lut.oneCurve = !linear || (linear->inverses[0] == linear->inverses[1] && linear->inverses[0] == linear->inverses[2]);
     const int curves = lut.oneCurve ? 1 : 3;
     lut.encode.resize(curves * RgbLut::kEncodeEntries);
