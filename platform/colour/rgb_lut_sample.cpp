@@ -77,27 +77,27 @@ double Encoded(double linear)
 void GatherTetrahedra(RgbLut& lut)
 {
     lut.tetrahedra.resize(lut.grid.size() * RgbLut::kTetrahedraPerNode);
+    RgbLut::Tetrahedron* into = lut.tetrahedra.data();
     constexpr int strides[3] = {kNodes * kNodes, kNodes, 1};
     for (int r = 0; r < kNodes; ++r)
         for (int g = 0; g < kNodes; ++g)
             for (int b = 0; b < kNodes; ++b) {
-                const int at[3] = {r, g, b}, node = r * strides[0] + g * strides[1] + b;
-                for (int slot = 0; slot < RgbLut::kTetrahedraPerNode; ++slot) {
+                // The cell's corners by 4 * red + 2 * green + blue of their steps.
+                const int steps[3] = {r + 1 < kNodes ? strides[0] : 0, g + 1 < kNodes ? strides[1] : 0,
+                                      b + 1 < kNodes ? 1 : 0};
+                const RgbLut::Entry* corners[8];
+                for (int corner = 0; corner < 8; ++corner)
+                    corners[corner] = &lut.grid[r * strides[0] + g * strides[1] + b + (corner >> 2) * steps[0] +
+                                                (corner >> 1 & 1) * steps[1] + (corner & 1) * steps[2]];
+                for (int tetrahedron = 0; tetrahedron < RgbLut::kTetrahedraPerNode; ++tetrahedron, ++into) {
                     // The leading axis, and the trailing one: the later of the others, or the earlier.
-                    const int leads = slot / 2, others[2] = {leads == 0 ? 1 : 0, leads == 2 ? 1 : 2};
-                    const int trails = others[slot % 2 == 0 ? 1 : 0];
-                    int steps[4][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}};
-                    steps[1][leads] = 1;
-                    steps[2][trails] = 0;
-                    RgbLut::Tetrahedron& into = lut.tetrahedra[static_cast<std::size_t>(node) * RgbLut::kTetrahedraPerNode + slot];
-                    into.values.fill(0);
-                    for (int corner = 0; corner < 4; ++corner) {
-                        int index = 0;
-                        for (int axis = 0; axis < 3; ++axis)
-                            index += std::min(at[axis] + steps[corner][axis], kNodes - 1) * strides[axis];
+                    const int leads = tetrahedron / 2, others[2] = {leads == 0 ? 1 : 0, leads == 2 ? 1 : 2};
+                    const int trails = others[tetrahedron % 2 == 0 ? 1 : 0];
+                    const RgbLut::Entry* const path[4] = {corners[0], corners[4 >> leads], corners[7 - (4 >> trails)],
+                                                          corners[7]};
+                    for (int corner = 0; corner < 4; ++corner)
                         for (int channel = 0; channel < 3; ++channel)
-                            into.values[channel * 4 + corner] = lut.grid[index][channel];
-                    }
+                            into->values[channel * 4 + corner] = (*path[corner])[channel];
                 }
             }
 }
