@@ -260,9 +260,9 @@ private slots:
         CompareVectorWithScalar(*matrix, ApplyRgbMatrixScalar, ApplyRgbMatrixAvx2);
     }
 
-    // The AVX-512 table path finds its cells and tetrahedra in other lanes and sums as
-    // the others do, then computes each level where they read it: a sum near the
-    // middle between two levels may round the other way. A row's last partial block
+    // The AVX-512 table path finds its tetrahedra in other lanes, with fractions in
+    // 1/256ths, and sums as the others do, then computes each level where they read it:
+    // a sum near the middle between two levels may round the other way. A row's last partial block
     // too, and nothing written past it.
     void avx512TableWithinALevelOfScalar()
     {
