@@ -42,13 +42,14 @@ struct RgbLut {
     using Entry = std::array<std::int16_t, 4>;
     std::vector<Entry> grid;
     // For the AVX-512 path: at every node, the corners of the six tetrahedra that start
-    // there, so that a pixel's come in one 32-byte load: from the node along the axis
-    // of the largest fraction, then the middle one, to the far corner; red's four, then
-    // green's and blue's, then four zeros. Tetrahedron 2 * a + t leads along axis a
-    // and trails along the later of the two others where t is 0, the earlier where 1.
-    // Corners past the grid's end repeat its last nodes: they weigh zero.
-    struct alignas(32) Tetrahedron {
-        std::array<std::int16_t, 16> values;
+    // there, so that a pixel's come in one load: from the node along the axis of the
+    // largest fraction, then the middle one, to the far corner; red's four, then
+    // green's and blue's. Tetrahedron 2 * a + t leads along axis a and trails along the
+    // later of the two others where t is 0, the earlier where 1. Corners past the grid's
+    // end repeat its last nodes: they weigh zero. One more at the end, as each load
+    // takes 32 bytes.
+    struct Tetrahedron {
+        std::array<std::int16_t, 12> values;
     };
     static constexpr int kTetrahedraPerNode = 6;
     std::vector<Tetrahedron> tetrahedra;

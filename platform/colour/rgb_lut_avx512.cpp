@@ -51,8 +51,8 @@ constexpr std::array<std::uint32_t, 16> kDwordPairs[2] = {Interleave<std::uint32
                                                           Interleave<std::uint32_t, 16>(8)};
 
 // Where four pixels' sums lie in their vector (pixel 0 .. 3, channel 0 .. 3, the
-// zeros' 3): the multiply-add leaves two pixels' pairs of corners by channel, red and
-// green in one 128-bit lane, blue and zeros in the next, and the pairs of two such
+// fourth never stored): the multiply-add leaves two pixels' pairs of corners by channel, red and
+// green in one 128-bit lane, blue and the fourth in the next, and the pairs of two such
 // vectors add up by 32-bit shuffles in their lanes, the first's pixels below.
 constexpr int LaneOf(int pixel, int channel)
 {
@@ -98,7 +98,7 @@ constexpr std::array<std::uint8_t, 64> Pack()
 constexpr std::array<std::uint8_t, 64> kPack = Pack();
 
 // Where the curves differ: each word's shift from its piece to its slot in
-// lut.piecesByChannel, by its channel (the zeros' words as red's).
+// lut.piecesByChannel, by its channel (the fourth's words as red's).
 constexpr std::array<std::uint16_t, 32> SlotShifts()
 {
     constexpr int kDarkestPiece = 2 * (127 - LevelPieces::kOctaves);
@@ -223,7 +223,7 @@ COLOUR_AVX512 inline void FindTetrahedraAt(const RgbLut& lut, const std::uint8_t
 // A tetrahedron's corners, `at` 8 bytes into `tetrahedra`.
 COLOUR_AVX512 inline __m256i Corners(const char* tetrahedra, std::uint32_t at)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(tetrahedra + std::size_t{at} * 8));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tetrahedra + std::size_t{at} * 8));
 }
 
 // One block's levels from its tetrahedra, `count` pixels of it.
@@ -232,10 +232,11 @@ COLOUR_AVX512 inline void ApplyBlock(const RgbLut& lut, std::uint8_t* p, std::si
 {
     // A pair of pixels' corners, the first's in the low half, times their weights
     // gives their channels' sums in pairs of corners, and two pairs' shuffled add up
-    // to four pixels' sums. A partial block's pixels past its end, up to the sixteen
-    // the levels take at once, come from zeros: their tetrahedra are real ones, their
-    // levels never stored. The offset is given back, no rounding added: the sums are
-    // scaled as floats.
+    // to four pixels' sums; the 8 bytes each load takes past its corners, the next
+    // tetrahedron's, sum in the lanes of a fourth channel never stored. A partial
+    // block's pixels past its end, up to the sixteen the levels take at once, come
+    // from zeros: their tetrahedra are real ones, their levels never stored. The
+    // offset is given back, no rounding added: the sums are scaled as floats.
     const char* tetrahedra = reinterpret_cast<const char*>(lut.tetrahedra.data());
     const __m512i start = _mm512_set1_epi32(RgbLut::kLinearOffset << RgbLut::kByteFractionBits);
     // A sum over the weights (1 << kByteFractionBits) of linear light << kLinearBits.

@@ -76,7 +76,7 @@ double Encoded(double linear)
 // Every node's six tetrahedra, their corners beside each other.
 void GatherTetrahedra(RgbLut& lut)
 {
-    lut.tetrahedra.resize(lut.grid.size() * RgbLut::kTetrahedraPerNode);
+    lut.tetrahedra.resize(lut.grid.size() * RgbLut::kTetrahedraPerNode + 1);
     RgbLut::Tetrahedron* into = lut.tetrahedra.data();
     constexpr int strides[3] = {kNodes * kNodes, kNodes, 1};
     for (int r = 0; r < kNodes; ++r)
