@@ -51,9 +51,10 @@ constexpr std::array<std::uint32_t, 16> kDwordPairs[2] = {Interleave<std::uint32
                                                           Interleave<std::uint32_t, 16>(8)};
 
 // Where four pixels' sums lie in their vector (pixel 0 .. 3, channel 0 .. 3, the
-// fourth never stored): the multiply-add leaves two pixels' pairs of corners by channel, red and
-// green in one 128-bit lane, blue and the fourth in the next, and the pairs of two such
-// vectors add up by 32-bit shuffles in their lanes, the first's pixels below.
+// fourth never stored): the multiply-add leaves two pixels' pairs of corners by
+// channel, red and green in one 128-bit lane, blue and the fourth in the next, and the
+// pairs of two such vectors add up by 32-bit shuffles in their lanes, the first's
+// pixels below.
 constexpr int LaneOf(int pixel, int channel)
 {
     return 4 * (2 * (pixel % 2) + channel / 2) + 2 * (pixel / 2) + channel % 2;
