@@ -146,17 +146,21 @@ COLOUR_AVX512 inline void FindTetrahedra(const RgbLut& lut, const __m512i (&bloc
     tetrahedron = _mm512_mask_mov_epi8(tetrahedron, blueLeads, _mm512_set1_epi8(4 * kTetrahedronUnits));
     tetrahedron = _mm512_mask_add_epi8(tetrahedron, earlierTrails, tetrahedron, _mm512_set1_epi8(kTetrahedronUnits));
 
-    // Node (r * kGrid + g) * kGrid + b, in 8 bytes: (r * kGrid + g) * kNodeUnits + b *
-    // kTetrahedronUnits * kTetrahedraPerNode + its tetrahedron, by byte pairs' multiply-adds, then word pairs'.
+    // Where the corners start, in 8 bytes: node (r * kGrid + g) * kGrid + b's
+    // tetrahedra, then this one among them, as (r * kGrid + g) * kNodeUnits + b *
+    // kTetrahedraPerNode * kTetrahedronUnits + tetrahedron, by byte pairs'
+    // multiply-adds, then word pairs'.
     constexpr int kNodeUnits = RgbLut::kGrid * RgbLut::kTetrahedraPerNode * kTetrahedronUnits;
-    static_assert(RgbLut::kGrid < 128 && RgbLut::kTetrahedraPerNode * kTetrahedronUnits < 128 && kNodeUnits < (1 << 15));
+    static_assert(RgbLut::kGrid < 128 && RgbLut::kTetrahedraPerNode * kTetrahedronUnits < 128 &&
+                  kNodeUnits < (1 << 15));
     const __m512i redGreen = _mm512_set1_epi16(RgbLut::kGrid | 1 << 8);
     const __m512i blueTetrahedron = _mm512_set1_epi16(RgbLut::kTetrahedraPerNode * kTetrahedronUnits | 1 << 8);
     const __m512i byNode = _mm512_set1_epi32(kNodeUnits | 1 << 16);
     for (int half = 0; half < 2; ++half) {
         const __m512i order = rgb_planes::Load(kBytePairs[half].data());
         const __m512i first = _mm512_maddubs_epi16(_mm512_permutex2var_epi8(nodes[0], order, nodes[1]), redGreen);
-        const __m512i second = _mm512_maddubs_epi16(_mm512_permutex2var_epi8(nodes[2], order, tetrahedron), blueTetrahedron);
+        const __m512i second =
+            _mm512_maddubs_epi16(_mm512_permutex2var_epi8(nodes[2], order, tetrahedron), blueTetrahedron);
         for (int quarter = 0; quarter < 2; ++quarter)
             _mm512_store_si512(&found.corners[half * 32 + quarter * 16],
                                _mm512_madd_epi16(_mm512_permutex2var_epi16(
